@@ -1,0 +1,74 @@
+// AudioEngine: plays effects and music files by path; one interface, two backends.
+//
+// Contract for every backend: `play2d` returns an instance id >= 0, or kInvalidAudioId when
+// the file cannot be played or the instance limit is reached (the oldest instance is NOT
+// stolen). Ids are never reused within a process. Operations on unknown or finished ids do
+// nothing. `preload` decodes a file once so later plays start at once. Main thread only.
+// Backends: the SDL_mixer one (real sound) and the null one, which plays nothing but keeps
+// every instance's state and a log of what was asked (tests assert against it).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orb {
+
+constexpr int kInvalidAudioId = -1;
+
+enum class AudioState { Playing, Paused, Stopped };
+
+class AudioEngine {
+public:
+    virtual ~AudioEngine() = default;
+
+    // Plays `path` once (or looped) at `volume` in [0,1]. Returns an id or kInvalidAudioId.
+    virtual int play2d(const std::string& path, bool loop = false, float volume = 1.0f) = 0;
+    virtual void stop(int id) = 0;
+    virtual void pause(int id) = 0;
+    virtual void resume(int id) = 0;
+    virtual void stopAll() = 0;
+    virtual void pauseAll() = 0;
+    virtual void resumeAll() = 0;
+    virtual void setVolume(int id, float volume) = 0;
+    // Decodes `path` once; returns false when it cannot be read.
+    virtual bool preload(const std::string& path) = 0;
+    virtual void uncache(const std::string& path) = 0;
+    // Most instances playing at once; further plays fail until one ends.
+    virtual void setMaxInstances(int n) = 0;
+    virtual int getMaxInstances() const = 0;
+    // Stopped for unknown or finished ids.
+    virtual AudioState getState(int id) const = 0;
+    // Instances playing or paused now.
+    virtual int getActiveCount() const = 0;
+    // Advances bookkeeping (finished one-shots); called once per frame by the loop driver.
+    virtual void update(float dt) = 0;
+    virtual const char* backendName() const = 0;
+};
+
+// One request the null backend recorded.
+struct AudioRequest {
+    enum class Op { Play, Stop, Pause, Resume, StopAll, PauseAll, ResumeAll, Preload, SetVolume };
+    Op op;
+    std::string path; // Play, Preload
+    int id = kInvalidAudioId;
+    bool loop = false;
+    float volume = 1.0f;
+    unsigned long frame = 0; // Director frame when asked
+};
+
+// Creates the null backend. `oneShotSec` is how long a one-shot counts as playing.
+std::unique_ptr<AudioEngine> createNullAudioEngine(float oneShotSec = 0.5f);
+// Requests recorded by a null backend (empty for other backends).
+const std::vector<AudioRequest>& recordedRequests(const AudioEngine& engine);
+void clearRecordedRequests(AudioEngine& engine);
+
+// The SDL_mixer backend; falls back to the null backend (one log line) with no device.
+std::unique_ptr<AudioEngine> createDefaultAudioEngine();
+
+// The process's audio engine (a null backend until the platform installs another).
+AudioEngine* getAudioEngine();
+// Installs `engine` as the process's audio engine; returns the previous one.
+std::unique_ptr<AudioEngine> setAudioEngine(std::unique_ptr<AudioEngine> engine);
+
+} // namespace orb

@@ -1,0 +1,59 @@
+// FileUtils: search paths, path resolution, the writable directory, and property lists.
+//
+// Relative names resolve against each search path in order (first hit wins), each search path
+// itself relative to the default root (the asset folder). Absolute names are used as they are.
+// The writable directory defaults to $XDG_DATA_HOME/veltranix/ (else ~/.local/share/veltranix/)
+// and can be overridden; it ends with '/'. Property lists are Apple's plist 1.0 XML (dict, key,
+// true/false, integer, real, string, array). Reading a missing, empty, truncated or garbage file
+// gives an empty map and one log line, never a crash. Writes replace files atomically
+// (temporary file in the same folder, flushed, then renamed). Process-wide singleton.
+#pragma once
+
+#include "base/Value.h"
+
+#include <string>
+#include <vector>
+
+namespace orb {
+
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+
+    // The folder relative search paths hang from (ends with '/').
+    void setDefaultResourceRootPath(const std::string& root);
+    const std::string& getDefaultResourceRootPath() const { return root_; }
+    void setSearchPaths(std::vector<std::string> paths);
+    // Appends after the existing paths (e.g. "images", then "db").
+    void addSearchPath(const std::string& path);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+
+    // Full path of an existing file, or "" when it is found nowhere.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& name) const;
+    bool removeFile(const std::string& path);
+    // Whole file contents ("" when unreadable).
+    std::string getStringFromFile(const std::string& name) const;
+    std::vector<unsigned char> getDataFromFile(const std::string& name) const;
+    // Atomically replaces `path` with `data`; false on failure (the old file is untouched).
+    bool writeStringToFile(const std::string& data, const std::string& path);
+
+    const std::string& getWritablePath() const;
+    void setWritablePath(const std::string& dir);
+
+    ValueMap getValueMapFromFile(const std::string& path) const;
+    // Atomically replaces `path` with the plist of `map`; false on failure.
+    bool writeValueMapToFile(const ValueMap& map, const std::string& path);
+    // Text forms, for tests and tools.
+    static std::string valueMapToPlist(const ValueMap& map);
+    // `ok` (when given) is false for anything that is not a well-formed plist dict.
+    static ValueMap valueMapFromPlist(const std::string& xml, bool* ok = nullptr);
+
+private:
+    FileUtils();
+    std::string root_;
+    std::vector<std::string> searchPaths_;
+    mutable std::string writable_;
+};
+
+} // namespace orb

@@ -1,0 +1,114 @@
+// Director: runs scenes, owns the main scheduler and the event dispatcher, maps the frame
+// (window pixels) onto the design resolution, and steps frames.
+//
+// The frame loop lives outside (the platform's window loop or a headless stepper): each call
+// to `stepFrame(dt)` applies a pending scene replacement, runs the main scheduler with dt, then
+// draws the running scene through the installed renderer (none: nothing is drawn). Scene
+// replacement is deferred to the start of the next frame; the old scene exits, is cleaned up
+// and released. Process-wide singleton; single-threaded.
+#pragma once
+
+#include "base/Math.h"
+#include "base/Ref.h"
+
+#include <functional>
+
+namespace orb {
+
+class Scene;
+class Scheduler;
+class EventDispatcher;
+class Renderer;
+
+enum class ResolutionPolicy { NoBorder, ShowAll, ExactFit };
+enum class Projection { _2D, _3D };
+
+class Director {
+public:
+    static Director* getInstance();
+    // Ends the running scene and resets everything to a fresh state (used by tests and exit).
+    void reset();
+
+    // --- scenes ----------------------------------------------------------------------------
+    void runWithScene(Scene* scene);
+    // Takes effect before the next frame's updates.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return running_.get(); }
+    bool hasPendingScene() const { return bool(next_); }
+
+    // --- screen geometry -------------------------------------------------------------------
+    // The frame: the drawable size in pixels (window or offscreen surface).
+    void setFrameSize(float w, float h);
+    Size getFrameSize() const { return frameSize_; }
+    void setDesignResolutionSize(float w, float h, ResolutionPolicy policy);
+    Size getDesignResolutionSize() const { return designSize_; }
+    // Design-space size of the scene (== design resolution).
+    Size getWinSize() const { return designSize_; }
+    // Pixels per design point.
+    float getFrameScaleX() const { return scaleX_; }
+    float getFrameScaleY() const { return scaleY_; }
+    // The part of the design area that is on screen.
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    // Converts a frame pixel (origin top-left, y down) to design space (y up).
+    Vec2 convertFrameToDesign(Vec2 pixel) const;
+
+    void setContentScaleFactor(float f) { contentScale_ = f; }
+    float getContentScaleFactor() const { return contentScale_; }
+
+    // --- timing ----------------------------------------------------------------------------
+    void setAnimationInterval(double sec) { interval_ = sec; }
+    double getAnimationInterval() const { return interval_; }
+    void setProjection(Projection p) { projection_ = p; }
+    Projection getProjection() const { return projection_; }
+    // Stopping the loop (background) makes `stepFrame` do nothing until started again.
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    // Asks the application to end; the loop driver reads `isEnding`.
+    void end() { ending_ = true; }
+    bool isEnding() const { return ending_; }
+
+    // One frame of `dt` seconds (before the time scale). Returns false when not animating.
+    bool stepFrame(float dt);
+    // Frames stepped and total unscaled time so far.
+    uint64_t getTotalFrames() const { return frames_; }
+    double getTotalTime() const { return totalTime_; }
+    // Seconds of the last frame as handed to the scheduler (before time scale).
+    float getDeltaTime() const { return lastDt_; }
+
+    // --- services --------------------------------------------------------------------------
+    Scheduler* getScheduler() const { return scheduler_.get(); }
+    EventDispatcher* getEventDispatcher() const { return dispatcher_; }
+    void setRenderer(Renderer* r) { renderer_ = r; }
+    Renderer* getRenderer() const { return renderer_; }
+    // Called after each drawn frame (e.g. screenshots).
+    void setAfterDrawHook(std::function<void()> f) { afterDraw_ = std::move(f); }
+
+private:
+    Director();
+    ~Director();
+    void applyPendingScene();
+    void drawScene();
+    void recomputeScale();
+
+    RefPtr<Scene> running_, next_;
+    RefPtr<Scheduler> scheduler_;
+    EventDispatcher* dispatcher_ = nullptr; // owned
+    Renderer* renderer_ = nullptr;
+    std::function<void()> afterDraw_;
+    Size frameSize_{360, 640};
+    Size designSize_{360, 640};
+    ResolutionPolicy policy_ = ResolutionPolicy::NoBorder;
+    float scaleX_ = 1, scaleY_ = 1;
+    float contentScale_ = 1;
+    double interval_ = 1.0 / 60.0;
+    Projection projection_ = Projection::_2D;
+    bool animating_ = true;
+    bool ending_ = false;
+    uint64_t frames_ = 0;
+    double totalTime_ = 0;
+    float lastDt_ = 0;
+};
+
+} // namespace orb

@@ -1,0 +1,64 @@
+// EventDispatcher: routes touches, keys and custom events to listeners.
+//
+// Order: listeners tied to nodes go front to back (the node drawn last hears first), then
+// fixed-priority listeners in ascending priority, ties in registration order. A node-tied
+// listener is skipped while its node is paused or not in the running scene. Adding or removing
+// listeners during a dispatch is safe (changes apply to later dispatches). Dispatch happens
+// immediately on the caller's stack.
+#pragma once
+
+#include "scene/Event.h"
+
+#include <map>
+#include <vector>
+
+namespace orb {
+
+class Node;
+
+class EventDispatcher {
+public:
+    EventDispatcher();
+    ~EventDispatcher();
+
+    // Ties `listener` to `node` (ordered by the node's place in the tree).
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    // Not tied to any node; lower priority first. Priority 0 is reserved for node listeners.
+    void addEventListenerWithFixedPriority(EventListener* listener, int priority);
+    // Convenience: a fixed-priority (1) custom listener; returns it so it can be removed.
+    EventListenerCustom* addCustomEventListener(const std::string& name,
+                                                std::function<void(EventCustom*)> fn);
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForNode(Node* node);
+    void removeCustomEventListeners(const std::string& name);
+    void removeAllEventListeners();
+
+    // Input entry points used by the platform layer and tests. Ids identify fingers.
+    void dispatchTouchBegan(int id, Vec2 location);
+    void dispatchTouchMoved(int id, Vec2 location);
+    void dispatchTouchEnded(int id, Vec2 location);
+    void dispatchTouchCancelled(int id, Vec2 location);
+    void dispatchKey(KeyCode key, bool pressed);
+    void dispatchCustomEvent(const std::string& name, void* userData = nullptr);
+    void dispatchEvent(Event* event);
+
+    // Touches currently down (by id).
+    size_t getActiveTouchCount() const { return touches_.size(); }
+    size_t getListenerCount() const;
+
+private:
+    struct Entry {
+        RefPtr<EventListener> listener;
+    };
+    std::vector<EventListener*> orderedListeners(EventListener::Kind kind);
+    void dispatchTouch(EventTouch::Code code, int id, Vec2 location);
+    bool listenerActive(EventListener* l) const;
+
+    std::vector<RefPtr<EventListener>> listeners_;
+    std::map<int, Touch> touches_;
+    uint64_t orderCounter_ = 0;
+    int dispatching_ = 0;
+    bool dirty_ = false;
+};
+
+} // namespace orb
