@@ -1,0 +1,1 @@
+add_library(orb_files INTERFACE)
