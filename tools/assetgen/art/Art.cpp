@@ -1,3 +1,4 @@
+// Stub. Before replacing it, read /work/main/CONTRIBUTING.md: the rules everyone here follows.
 #include "art/Art.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Stub. Before replacing it, read /work/main/CONTRIBUTING.md: the rules everyone here follows.
 #include "sound/Sound.h"
 
 #include <cstdio>
