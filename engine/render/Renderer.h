@@ -1,0 +1,143 @@
+// Renderer: the command queue every drawing node writes into, and its two backends.
+//
+// Nodes hand over quads or indexed triangles in world (design) space, each with a texture (null:
+// untextured, drawn with a white texel) and a blend function. Consecutive commands with the same
+// texture and blend join one batch; a change of either, an explicit flush, a full batch (65535
+// vertices) or the end of the frame closes it, and each closed batch is one draw call. Draw order
+// is never changed. The base class does all queueing, batching and counting; a backend only
+// clears and draws closed batches, so the counting (headless) backend reports exactly the draw
+// calls the GL one would make. Vertex colours are premultiplied by the node (rgb * a).
+// Projection: design space maps onto the framebuffer with the Director's no-border mapping
+// (read at beginFrame) unless `setProjection` overrides it. Main thread only; buffers keep their
+// capacity, so a steady frame does not allocate.
+#pragma once
+
+#include "base/Math.h"
+#include "render/BlendFunc.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orb {
+
+class Texture;
+
+// One vertex: position in design space, premultiplied colour, texture coordinate (0,0 = the
+// texture's top-left texel row, v grows downwards).
+struct Vertex {
+    Vec2 pos;
+    Color4B color;
+    Vec2 uv;
+};
+
+// A textured rectangle (any four corners). Drawn as triangles (tl, bl, tr) and (tr, bl, br).
+struct Quad {
+    Vertex tl, bl, tr, br;
+};
+
+// Per-frame counters.
+struct RenderStats {
+    uint32_t drawCalls = 0; // closed batches
+    uint32_t quads = 0;     // quads queued
+    uint32_t triangles = 0; // triangles queued (quads count two)
+    uint32_t vertices = 0;  // vertices queued
+};
+
+// Design-space rectangle mapped onto the framebuffer: `origin` (design point) lands on the
+// framebuffer's bottom-left pixel corner; `scaleX` / `scaleY` are pixels per design point.
+struct ViewProjection {
+    Size framebuffer{360, 640};
+    Vec2 origin;
+    float scaleX = 1, scaleY = 1;
+};
+
+class Renderer {
+public:
+    static constexpr size_t kMaxBatchVertices = 65535;
+
+    virtual ~Renderer();
+
+    // Backend name: "gl" or "counting".
+    virtual const char* backendName() const = 0;
+    // True when draws are only counted (no GL).
+    virtual bool isHeadless() const = 0;
+
+    // --- frame -----------------------------------------------------------------------------
+    // Starts a frame: counters of the previous frame move to `getLastFrameStats`, the projection
+    // is refreshed and the framebuffer cleared to `clear` (premultiplied).
+    void beginFrame(const Color4F& clear = Color4F{0, 0, 0, 1});
+    // Draws everything queued and closes the frame (presenting is the platform's job).
+    void endFrame();
+    // Closes the current batch and draws it now.
+    void flush();
+
+    // --- commands --------------------------------------------------------------------------
+    void addQuads(Texture* texture, const BlendFunc& blend, const Quad* quads, size_t count);
+    void addQuad(Texture* texture, const BlendFunc& blend, const Quad& quad) {
+        addQuads(texture, blend, &quad, 1);
+    }
+    // Indexed triangles; indices refer to `vertices` (0-based), three per triangle.
+    void addTriangles(Texture* texture, const BlendFunc& blend, const Vertex* vertices,
+                      size_t vertexCount, const uint16_t* indices, size_t indexCount);
+    // Reserves `count` quads in the current batch and returns them for the caller to fill
+    // (avoids a copy for particles and glyphs). Valid until the next renderer call.
+    Quad* allocQuads(Texture* texture, const BlendFunc& blend, size_t count);
+
+    // --- counters --------------------------------------------------------------------------
+    // Counters since beginFrame (draw calls count closed batches only).
+    const RenderStats& getFrameStats() const { return frame_; }
+    // Counters of the last finished frame.
+    const RenderStats& getLastFrameStats() const { return last_; }
+    // Frames ended so far.
+    uint64_t getFrameCount() const { return frameCount_; }
+
+    // --- projection and read-back ----------------------------------------------------------
+    // Overrides the Director's mapping until `useDirectorProjection`.
+    void setProjection(const ViewProjection& p);
+    void useDirectorProjection();
+    const ViewProjection& getProjection() const { return projection_; }
+    // RGBA8 pixels of the framebuffer rectangle (pixel origin bottom-left), rows top row first.
+    // Returns false in headless mode or on a GL error.
+    virtual bool readPixels(int x, int y, int w, int h, std::vector<uint8_t>& rgbaTopDown);
+
+protected:
+    Renderer();
+
+    struct Batch {
+        Texture* texture = nullptr; // retained while queued
+        BlendFunc blend;
+        const Vertex* vertices = nullptr;
+        size_t vertexCount = 0;
+        const uint16_t* indices = nullptr;
+        size_t indexCount = 0;
+    };
+    // Backend hooks.
+    virtual void backendBeginFrame(const ViewProjection& p, const Color4F& clear) = 0;
+    virtual void backendDraw(const Batch& batch) = 0;
+    virtual void backendEndFrame() {}
+
+private:
+    void ensureBatch(Texture* texture, const BlendFunc& blend, size_t vertexCount);
+    void closeBatch();
+
+    std::vector<Vertex> vertices_;
+    std::vector<uint16_t> indices_;
+    Texture* batchTexture_ = nullptr; // retained
+    BlendFunc batchBlend_;
+    bool batchOpen_ = false;
+    RenderStats frame_, last_;
+    uint64_t frameCount_ = 0;
+    ViewProjection projection_;
+    bool directorProjection_ = true;
+};
+
+// The headless backend: batches and counts, draws nothing. Never fails.
+std::unique_ptr<Renderer> createCountingRenderer();
+// The GL ES 3.0 backend for the GL context current on this thread. Returns null (one log line)
+// when the context is unusable (shader compile failure, missing entry points).
+std::unique_ptr<Renderer> createGLRenderer();
+
+} // namespace orb
