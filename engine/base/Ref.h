@@ -33,26 +33,40 @@ private:
 };
 
 // Strong pointer: retains on copy, releases on destruction.
-template <class T>
-class RefPtr {
+template <class T> class RefPtr {
 public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
     // Adopts a raw pointer by retaining it (the count goes up by one).
-    RefPtr(T* p) : p_(p) { if (p_) p_->retain(); }
-    RefPtr(const RefPtr& o) : p_(o.p_) { if (p_) p_->retain(); }
+    RefPtr(T* p) : p_(p) {
+        if (p_) p_->retain();
+    }
+    RefPtr(const RefPtr& o) : p_(o.p_) {
+        if (p_) p_->retain();
+    }
     RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-    template <class U>
-    RefPtr(const RefPtr<U>& o) : p_(o.get()) { if (p_) p_->retain(); }
-    template <class U>
-    RefPtr(RefPtr<U>&& o) noexcept : p_(o.detach()) {}
-    ~RefPtr() { if (p_) p_->release(); }
+    template <class U> RefPtr(const RefPtr<U>& o) : p_(o.get()) {
+        if (p_) p_->retain();
+    }
+    template <class U> RefPtr(RefPtr<U>&& o) noexcept : p_(o.detach()) {}
+    ~RefPtr() {
+        if (p_) p_->release();
+    }
 
-    RefPtr& operator=(RefPtr o) noexcept { std::swap(p_, o.p_); return *this; }
+    RefPtr& operator=(RefPtr o) noexcept {
+        std::swap(p_, o.p_);
+        return *this;
+    }
 
     T* get() const { return p_; }
-    T* operator->() const { assert(p_); return p_; }
-    T& operator*() const { assert(p_); return *p_; }
+    T* operator->() const {
+        assert(p_);
+        return p_;
+    }
+    T& operator*() const {
+        assert(p_);
+        return *p_;
+    }
     explicit operator bool() const { return p_ != nullptr; }
     operator T*() const { return p_; }
     void reset() { RefPtr().swap(*this); }
@@ -65,15 +79,13 @@ private:
 };
 
 // The one place that allocates ref-counted objects. Returns a RefPtr holding the only reference.
-template <class T, class... Args>
-RefPtr<T> makeRef(Args&&... args) {
+template <class T, class... Args> RefPtr<T> makeRef(Args&&... args) {
     return RefPtr<T>(new T(std::forward<Args>(args)...));
 }
 
 // Allocates T and runs `init(args...)`; returns null (and frees T) when init returns false.
 // This is how every node type's static `create` is written.
-template <class T, class... Args>
-RefPtr<T> createWithInit(Args&&... args) {
+template <class T, class... Args> RefPtr<T> createWithInit(Args&&... args) {
     RefPtr<T> p(new T());
     if (!p->init(std::forward<Args>(args)...)) return nullptr;
     return p;

@@ -82,7 +82,8 @@ public:
     EventDispatcher* getEventDispatcher() const { return dispatcher_; }
     void setRenderer(Renderer* r) { renderer_ = r; }
     Renderer* getRenderer() const { return renderer_; }
-    // Called after each drawn frame (e.g. screenshots).
+    // Called around the drawing of each frame (the renderer's begin/flush, screenshots).
+    void setBeforeDrawHook(std::function<void()> f) { beforeDraw_ = std::move(f); }
     void setAfterDrawHook(std::function<void()> f) { afterDraw_ = std::move(f); }
 
 private:
@@ -96,7 +97,7 @@ private:
     RefPtr<Scheduler> scheduler_;
     EventDispatcher* dispatcher_ = nullptr; // owned
     Renderer* renderer_ = nullptr;
-    std::function<void()> afterDraw_;
+    std::function<void()> beforeDraw_, afterDraw_;
     Size frameSize_{360, 640};
     Size designSize_{360, 640};
     ResolutionPolicy policy_ = ResolutionPolicy::NoBorder;

@@ -1,1 +1,278 @@
-// in progress
+// EventDispatcher: ordering, pause filtering and touch claiming.
+//
+// The order of node-tied listeners is the reverse of draw order, found by walking the running
+// scene at dispatch time (input events are few per frame, so no cache is kept). Listeners are
+// retained in a list that may change during a dispatch; each dispatch works on a snapshot.
+#include "scene/EventDispatcher.h"
+
+#include "scene/Director.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace orb {
+
+EventDispatcher::EventDispatcher() = default;
+EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* l, Node* node) {
+    assert(l && node && !l->registered_);
+    if (!l || !node || l->registered_) return;
+    l->node_ = node;
+    l->fixedPriority_ = 0;
+    l->order_ = ++orderCounter_;
+    l->registered_ = true;
+    listeners_.emplace_back(l);
+}
+
+void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int priority) {
+    assert(l && !l->registered_ && priority != 0);
+    if (!l || l->registered_) return;
+    l->node_ = nullptr;
+    l->fixedPriority_ = priority;
+    l->order_ = ++orderCounter_;
+    l->registered_ = true;
+    listeners_.emplace_back(l);
+}
+
+EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& name,
+                                                             std::function<void(EventCustom*)> fn) {
+    auto l = EventListenerCustom::create(name, std::move(fn));
+    addEventListenerWithFixedPriority(l.get(), 1);
+    return l.get();
+}
+
+void EventDispatcher::removeEventListener(EventListener* l) {
+    auto it = std::find_if(listeners_.begin(), listeners_.end(),
+                           [l](const auto& p) { return p.get() == l; });
+    if (it == listeners_.end()) return;
+    (*it)->registered_ = false;
+    (*it)->node_ = nullptr;
+    listeners_.erase(it);
+}
+
+void EventDispatcher::removeEventListenersForNode(Node* node) {
+    std::erase_if(listeners_, [node](const auto& p) {
+        if (p->node_ != node) return false;
+        p->registered_ = false;
+        p->node_ = nullptr;
+        return true;
+    });
+}
+
+void EventDispatcher::removeCustomEventListeners(const std::string& name) {
+    std::erase_if(listeners_, [&](const auto& p) {
+        if (p->getKind() != EventListener::Kind::Custom) return false;
+        if (static_cast<EventListenerCustom*>(p.get())->getEventName() != name) return false;
+        p->registered_ = false;
+        p->node_ = nullptr;
+        return true;
+    });
+}
+
+void EventDispatcher::removeAllEventListeners() {
+    for (auto& p : listeners_) {
+        p->registered_ = false;
+        p->node_ = nullptr;
+    }
+    listeners_.clear();
+}
+
+size_t EventDispatcher::getListenerCount() const { return listeners_.size(); }
+
+bool EventDispatcher::listenerActive(EventListener* l) const {
+    if (!l->registered_ || !l->enabled_) return false;
+    Node* n = l->node_;
+    if (!n) return true;
+    return n->isRunning() && !n->isPaused();
+}
+
+std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Kind kind) {
+    std::vector<EventListener*> nodeTied, fixed;
+    for (auto& p : listeners_) {
+        if (p->getKind() != kind) continue;
+        (p->node_ ? nodeTied : fixed).push_back(p.get());
+    }
+    if (!nodeTied.empty()) {
+        // Draw order of every node in the running scene; later drawn hears first.
+        std::unordered_map<const Node*, size_t> drawIndex;
+        size_t counter = 0;
+        std::function<void(Node*)> visit = [&](Node* n) {
+            // Children with negative z draw before their parent.
+            const auto& kids = n->getChildren();
+            std::vector<Node*> sorted(kids.begin(), kids.end());
+            std::stable_sort(sorted.begin(), sorted.end(), [](const Node* a, const Node* b) {
+                if (a->getLocalZOrder() != b->getLocalZOrder())
+                    return a->getLocalZOrder() < b->getLocalZOrder();
+                return a->getOrderOfArrival() < b->getOrderOfArrival();
+            });
+            size_t i = 0;
+            for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i)
+                visit(sorted[i]);
+            drawIndex[n] = counter++;
+            for (; i < sorted.size(); ++i)
+                visit(sorted[i]);
+        };
+        if (Scene* s = Director::getInstance()->getRunningScene()) visit(s);
+        std::stable_sort(nodeTied.begin(), nodeTied.end(),
+                         [&](const EventListener* a, const EventListener* b) {
+                             auto ia = drawIndex.find(a->node_), ib = drawIndex.find(b->node_);
+                             size_t va = ia == drawIndex.end() ? 0 : ia->second;
+                             size_t vb = ib == drawIndex.end() ? 0 : ib->second;
+                             if (va != vb) return va > vb;
+                             return a->order_ > b->order_;
+                         });
+    }
+    std::stable_sort(fixed.begin(), fixed.end(),
+                     [](const EventListener* a, const EventListener* b) {
+                         if (a->fixedPriority_ != b->fixedPriority_)
+                             return a->fixedPriority_ < b->fixedPriority_;
+                         return a->order_ < b->order_;
+                     });
+    // Negative fixed priorities come before node listeners, positive after.
+    std::vector<EventListener*> out;
+    out.reserve(nodeTied.size() + fixed.size());
+    for (auto* l : fixed)
+        if (l->fixedPriority_ < 0) out.push_back(l);
+    out.insert(out.end(), nodeTied.begin(), nodeTied.end());
+    for (auto* l : fixed)
+        if (l->fixedPriority_ > 0) out.push_back(l);
+    return out;
+}
+
+void EventDispatcher::dispatchTouch(EventTouch::Code code, int id, Vec2 location) {
+    Touch& touch = touches_[id];
+    touch.setTouchInfo(id, location, code == EventTouch::Code::Began);
+    Touch* tp = &touch;
+    EventTouch event(code, {tp});
+
+    auto snapshot = orderedListeners(EventListener::Kind::TouchOneByOne);
+    std::vector<RefPtr<EventListener>> keep(snapshot.begin(), snapshot.end());
+    bool swallowed = false;
+    for (EventListener* base : snapshot) {
+        auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+        auto claimed = std::find(l->claimed_.begin(), l->claimed_.end(), id);
+        if (code == EventTouch::Code::Began) {
+            if (!listenerActive(l) || !l->onTouchBegan) continue;
+            if (l->onTouchBegan(tp, &event)) {
+                l->claimed_.push_back(id);
+                if (l->swallow_) {
+                    swallowed = true;
+                    break;
+                }
+            }
+        } else if (claimed != l->claimed_.end()) {
+            const bool active = listenerActive(l);
+            if (code != EventTouch::Code::Moved) l->claimed_.erase(claimed);
+            if (active) {
+                auto& fn = code == EventTouch::Code::Moved   ? l->onTouchMoved
+                           : code == EventTouch::Code::Ended ? l->onTouchEnded
+                                                             : l->onTouchCancelled;
+                if (fn) fn(tp, &event);
+            }
+            if (l->swallow_) {
+                swallowed = true;
+                break;
+            }
+        }
+        if (event.isStopped()) break;
+    }
+
+    if (!swallowed && !event.isStopped()) {
+        auto all = orderedListeners(EventListener::Kind::TouchAllAtOnce);
+        std::vector<RefPtr<EventListener>> keepAll(all.begin(), all.end());
+        for (EventListener* base : all) {
+            if (!listenerActive(base)) continue;
+            auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
+            auto& fn = code == EventTouch::Code::Began   ? l->onTouchesBegan
+                       : code == EventTouch::Code::Moved ? l->onTouchesMoved
+                       : code == EventTouch::Code::Ended ? l->onTouchesEnded
+                                                         : l->onTouchesCancelled;
+            if (fn) fn(event.getTouches(), &event);
+            if (event.isStopped()) break;
+        }
+    }
+
+    if (code == EventTouch::Code::Ended || code == EventTouch::Code::Cancelled) touches_.erase(id);
+}
+
+void EventDispatcher::dispatchTouchBegan(int id, Vec2 p) {
+    dispatchTouch(EventTouch::Code::Began, id, p);
+}
+void EventDispatcher::dispatchTouchMoved(int id, Vec2 p) {
+    if (touches_.count(id)) dispatchTouch(EventTouch::Code::Moved, id, p);
+}
+void EventDispatcher::dispatchTouchEnded(int id, Vec2 p) {
+    if (touches_.count(id)) dispatchTouch(EventTouch::Code::Ended, id, p);
+}
+void EventDispatcher::dispatchTouchCancelled(int id, Vec2 p) {
+    if (touches_.count(id)) dispatchTouch(EventTouch::Code::Cancelled, id, p);
+}
+
+void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
+    EventKeyboard event(key, pressed);
+    dispatchEvent(&event);
+}
+
+void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userData) {
+    EventCustom event(name, userData);
+    dispatchEvent(&event);
+}
+
+void EventDispatcher::dispatchEvent(Event* event) {
+    switch (event->getType()) {
+    case Event::Type::Keyboard: {
+        auto* ke = static_cast<EventKeyboard*>(event);
+        auto snapshot = orderedListeners(EventListener::Kind::Keyboard);
+        std::vector<RefPtr<EventListener>> keep(snapshot.begin(), snapshot.end());
+        for (EventListener* base : snapshot) {
+            if (!listenerActive(base)) continue;
+            auto* l = static_cast<EventListenerKeyboard*>(base);
+            auto& fn = ke->isPressed() ? l->onKeyPressed : l->onKeyReleased;
+            if (fn) fn(ke->getKeyCode(), event);
+            if (event->isStopped()) break;
+        }
+        break;
+    }
+    case Event::Type::Custom: {
+        auto* ce = static_cast<EventCustom*>(event);
+        std::vector<EventListener*> snapshot;
+        for (auto& p : listeners_)
+            if (p->getKind() == EventListener::Kind::Custom &&
+                static_cast<EventListenerCustom*>(p.get())->getEventName() == ce->getEventName())
+                snapshot.push_back(p.get());
+        std::stable_sort(snapshot.begin(), snapshot.end(),
+                         [](const EventListener* a, const EventListener* b) {
+                             if (a->fixedPriority_ != b->fixedPriority_)
+                                 return a->fixedPriority_ < b->fixedPriority_;
+                             return a->order_ < b->order_;
+                         });
+        std::vector<RefPtr<EventListener>> keep(snapshot.begin(), snapshot.end());
+        for (EventListener* base : snapshot) {
+            if (!listenerActive(base)) continue;
+            auto* l = static_cast<EventListenerCustom*>(base);
+            if (l->onEvent) l->onEvent(ce);
+            if (event->isStopped()) break;
+        }
+        break;
+    }
+    case Event::Type::Touch: {
+        auto* te = static_cast<EventTouch*>(event);
+        for (Touch* t : te->getTouches()) {
+            switch (te->getCode()) {
+            case EventTouch::Code::Began: dispatchTouchBegan(t->getId(), t->getLocation()); break;
+            case EventTouch::Code::Moved: dispatchTouchMoved(t->getId(), t->getLocation()); break;
+            case EventTouch::Code::Ended: dispatchTouchEnded(t->getId(), t->getLocation()); break;
+            case EventTouch::Code::Cancelled:
+                dispatchTouchCancelled(t->getId(), t->getLocation());
+                break;
+            }
+        }
+        break;
+    }
+    }
+}
+
+} // namespace orb

@@ -208,6 +208,8 @@ private:
     std::vector<Node*> children_; // retained
     bool childrenDirty_ = false;
     bool running_ = false;
+    bool paused_ = false;      // pause() by the user
+    bool schedPaused_ = false; // frozen on the scheduler (paused or not running)
     std::function<void()> onEnterCb_, onExitCb_;
     RefPtr<Scheduler> scheduler_; // null: the Director's
 };

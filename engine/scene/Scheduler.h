@@ -105,10 +105,6 @@ private:
         uint64_t frameAdded;
         bool dead;
     };
-    struct PausedTarget {
-        const Node* target;
-    };
-
     void sweep();
     bool paused(const Node* t) const;
 
@@ -121,7 +117,6 @@ private:
     std::vector<HookEntry> hooks_;
     std::vector<Timer> timers_;
     std::vector<ActionEntry> actions_;
-    std::vector<const Node*> pausedTargets_;
     Scheduler* parent_ = nullptr;
     std::string hookKey_;
 };
