@@ -1,0 +1,264 @@
+// FileUtils: search-path order, name resolution, whole-file reads, the writable folder and the
+// atomic write (no temporary left behind, the old file kept on every failure).
+#include "FilesTestUtil.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace orb::test {
+namespace {
+
+class SearchPathTest : public FilesTest {
+protected:
+    void SetUp() override {
+        FilesTest::SetUp();
+        root_ = dir_ / "assets";
+        writeRaw(root_ / "a.txt", "root a");
+        writeRaw(root_ / "only-root.txt", "root only");
+        writeRaw(root_ / "images" / "a.txt", "images a");
+        writeRaw(root_ / "images" / "b.txt", "images b");
+        writeRaw(root_ / "db" / "a.txt", "db a");
+        writeRaw(root_ / "db" / "b.txt", "db b");
+        writeRaw(root_ / "db" / "c.txt", "db c");
+        writeRaw(dir_ / "outside.txt", "outside");
+        fs::create_directories(root_ / "emptydir");
+        FileUtils::getInstance()->setDefaultResourceRootPath(root_.string());
+        FileUtils::getInstance()->setSearchPaths({""});
+    }
+    fs::path root_;
+};
+
+TEST_F(SearchPathTest, FirstListedPathWins) {
+    auto* fu = FileUtils::getInstance();
+    fu->addSearchPath("images");
+    fu->addSearchPath("db");
+    fu->addSearchPath("images"); // a repeat does not reorder
+    ASSERT_EQ(fu->getSearchPaths().size(), 3u);
+    EXPECT_EQ(fu->getDefaultResourceRootPath(), root_.string() + "/");
+
+    struct Row {
+        const char* name;
+        std::optional<std::string> contents; // nullopt: not found
+    } rows[] = {
+        {"a.txt", "root a"},           // the root comes first
+        {"b.txt", "images b"},         // then the paths in the order they were added
+        {"c.txt", "db c"},             //
+        {"db/b.txt", "db b"},          // sub-folders by name
+        {"../outside.txt", "outside"}, // ".." resolves as the OS resolves it
+        {"missing.txt", std::nullopt},
+        {"emptydir", std::nullopt}, // folders are not files
+        {"", std::nullopt},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string full = fu->fullPathForFilename(r.name);
+        EXPECT_EQ(fu->isFileExist(r.name), r.contents.has_value());
+        if (r.contents) {
+            ASSERT_FALSE(full.empty());
+            EXPECT_EQ(readRaw(full), *r.contents);
+            EXPECT_EQ(fu->getStringFromFile(r.name), *r.contents);
+        } else {
+            EXPECT_EQ(full, "");
+            EXPECT_EQ(fu->getStringFromFile(r.name), "");
+        }
+    }
+}
+
+TEST_F(SearchPathTest, SetSearchPathsReplacesTheOrderAndKeepsTheRootLast) {
+    auto* fu = FileUtils::getInstance();
+    fu->setSearchPaths({"db", "images"});
+    EXPECT_EQ(readRaw(fu->fullPathForFilename("a.txt")), "db a");
+    EXPECT_EQ(readRaw(fu->fullPathForFilename("b.txt")), "db b");
+    EXPECT_EQ(readRaw(fu->fullPathForFilename("only-root.txt")), "root only");
+    // An absolute search path is used as it stands.
+    fu->setSearchPaths({(root_ / "images").string()});
+    EXPECT_EQ(readRaw(fu->fullPathForFilename("a.txt")), "images a");
+}
+
+TEST_F(SearchPathTest, AbsoluteNamesBypassTheSearchPaths) {
+    auto* fu = FileUtils::getInstance();
+    const std::string outside = (dir_ / "outside.txt").string();
+    EXPECT_EQ(fu->fullPathForFilename(outside), outside);
+    EXPECT_EQ(fu->fullPathForFilename((dir_ / "nope.txt").string()), "");
+}
+
+TEST_F(SearchPathTest, MovingTheRootMovesThePathsThatHangFromIt) {
+    auto* fu = FileUtils::getInstance();
+    fu->addSearchPath("images");
+    const fs::path other = dir_ / "other";
+    writeRaw(other / "images" / "x.txt", "other x");
+    fu->setDefaultResourceRootPath(other.string());
+    EXPECT_EQ(readRaw(fu->fullPathForFilename("x.txt")), "other x");
+    EXPECT_EQ(fu->fullPathForFilename("only-root.txt"), "");
+}
+
+TEST_F(FilesTest, ReadsBinaryFilesWhole) {
+    std::string bytes("a\0b\xff\n\r", 6);
+    bytes += std::string(200000, 'z'); // bigger than one read
+    writeRaw(dir_ / "bin", bytes);
+    auto* fu = FileUtils::getInstance();
+    EXPECT_EQ(fu->getStringFromFile((dir_ / "bin").string()), bytes);
+    auto data = fu->getDataFromFile((dir_ / "bin").string());
+    EXPECT_EQ(std::string(data.begin(), data.end()), bytes);
+    EXPECT_TRUE(fu->getDataFromFile((dir_ / "none").string()).empty());
+}
+
+TEST_F(FilesTest, RemoveFile) {
+    writeRaw(dir_ / "gone", "x");
+    auto* fu = FileUtils::getInstance();
+    EXPECT_TRUE(fu->removeFile((dir_ / "gone").string()));
+    EXPECT_FALSE(fs::exists(dir_ / "gone"));
+    EXPECT_FALSE(fu->removeFile((dir_ / "gone").string()));
+}
+
+// Sets an environment variable for one scope and puts the old value back.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~EnvVar() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(FilesTest, WritableFolderFollowsXdgThenHomeAndIsCreatedOnDemand) {
+    auto* fu = FileUtils::getInstance();
+    const std::string xdg = (dir_ / "xdg").string();
+    const std::string home = (dir_ / "home").string();
+    struct Row {
+        const char* label;
+        const char* xdgValue;
+        std::string expected;
+    } rows[] = {
+        {"xdg set", xdg.c_str(), xdg + "/veltranix/"},
+        {"xdg unset", nullptr, home + "/.local/share/veltranix/"},
+        {"xdg empty", "", home + "/.local/share/veltranix/"},
+        {"xdg relative", "relative/dir", home + "/.local/share/veltranix/"},
+    };
+    EnvVar h("HOME", home.c_str());
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.label);
+        EnvVar x("XDG_DATA_HOME", r.xdgValue);
+        fu->setWritablePath(""); // back to the default, recomputed
+        fs::remove_all(r.expected);
+        EXPECT_EQ(fu->getWritablePath(), r.expected);
+        EXPECT_TRUE(fs::is_directory(r.expected));
+    }
+}
+
+TEST_F(FilesTest, WritableFolderOverride) {
+    auto* fu = FileUtils::getInstance();
+    const fs::path d = dir_ / "data" / "nested";
+    fu->setWritablePath(d.string());
+    EXPECT_EQ(fu->getWritablePath(), d.string() + "/");
+    EXPECT_TRUE(fs::is_directory(d));
+    fu->setWritablePath(d.string() + "/");
+    EXPECT_EQ(fu->getWritablePath(), d.string() + "/");
+}
+
+TEST_F(FilesTest, AtomicWriteReplacesAndLeavesNoTemporary) {
+    auto* fu = FileUtils::getInstance();
+    const std::string target = (dir_ / "GD").string();
+    ASSERT_TRUE(fu->writeStringToFile("first", target));
+    EXPECT_EQ(readRaw(target), "first");
+    ASSERT_TRUE(fu->writeStringToFile("second, longer", target));
+    EXPECT_EQ(readRaw(target), "second, longer");
+    ASSERT_TRUE(fu->writeStringToFile("", target));
+    EXPECT_EQ(readRaw(target), "");
+    EXPECT_EQ(listDir(dir_), std::vector<std::string>{"GD"});
+}
+
+TEST_F(FilesTest, AtomicWriteFailuresKeepTheOldFile) {
+    auto* fu = FileUtils::getInstance();
+    writeRaw(dir_ / "keep" / "GD", "old");
+    fs::create_directories(dir_ / "isdir" / "GD" / "child");
+    writeRaw(dir_ / "plainfile", "x");
+    struct Row {
+        const char* label;
+        fs::path target;
+    } rows[] = {
+        {"missing folder", dir_ / "nofolder" / "GD"},
+        {"parent is a file", dir_ / "plainfile" / "GD"},
+        {"trailing slash", dir_ / "keep" / ""},
+        {"target is a folder", dir_ / "isdir" / "GD"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.label);
+        logs_.clear();
+        EXPECT_FALSE(fu->writeStringToFile("new", r.target.string()));
+        EXPECT_EQ(logCount("FILES"), 1);
+    }
+    EXPECT_EQ(readRaw(dir_ / "keep" / "GD"), "old");
+    EXPECT_EQ(listDir(dir_ / "keep"), std::vector<std::string>{"GD"});
+    EXPECT_EQ(listDir(dir_ / "isdir"), std::vector<std::string>{"GD"});
+    EXPECT_TRUE(fs::is_directory(dir_ / "isdir" / "GD" / "child"));
+    EXPECT_FALSE(fs::exists(dir_ / "nofolder"));
+    EXPECT_EQ(readRaw(dir_ / "plainfile"), "x");
+}
+
+TEST_F(FilesTest, AtomicWriteIntoReadOnlyFolderKeepsTheOldFile) {
+    const fs::path ro = dir_ / "ro";
+    writeRaw(ro / "GD", "old");
+    fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool stillWritable = ::access(ro.c_str(), W_OK) == 0;
+    if (!stillWritable) {
+        EXPECT_FALSE(FileUtils::getInstance()->writeStringToFile("new", (ro / "GD").string()));
+    }
+    fs::permissions(ro, fs::perms::owner_all);
+    if (stillWritable) GTEST_SKIP() << "permissions do not bind this user (root)";
+    EXPECT_EQ(readRaw(ro / "GD"), "old");
+    EXPECT_EQ(listDir(ro), std::vector<std::string>{"GD"});
+}
+
+// A write that fails half-way (the file-size limit stands in for a full disk; it binds root
+// too) removes the temporary and leaves the old file as it was.
+TEST_F(FilesTest, AtomicWriteThatFailsMidwayKeepsTheOldFile) {
+    const fs::path target = dir_ / "GD";
+    writeRaw(target, "old");
+    struct sigaction ignore {
+    }, oldAction{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &oldAction);
+    rlimit oldLimit{};
+    ::getrlimit(RLIMIT_FSIZE, &oldLimit);
+    rlimit small = oldLimit;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok =
+        FileUtils::getInstance()->writeStringToFile(std::string(100000, 'n'), target.string());
+    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+    ::sigaction(SIGXFSZ, &oldAction, nullptr);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(readRaw(target), "old");
+    EXPECT_EQ(listDir(dir_), std::vector<std::string>{"GD"});
+    EXPECT_EQ(logCount("FILES"), 1);
+}
+
+TEST_F(FilesTest, AtomicWriteKeepsTheOldPermissions) {
+    const fs::path target = dir_ / "GD";
+    writeRaw(target, "old");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile("new", target.string()));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+} // namespace
+} // namespace orb::test
