@@ -1,0 +1,72 @@
+// Kiv::GD: the few values the game shares between its parts and keeps across launches.
+//
+// `Shared` (process-wide, created on first use) holds the running game's level (not saved),
+// the saved settings and records ("SOUND_ON", "SCORE", "CNT_STARS" in the plist file "GD" in
+// the engine's writable directory, rewritten whole on every change) and one constant.
+// Unknown keys found in the file are kept and written back. A missing file means defaults; an
+// unreadable one means defaults plus one "SAVE" log line. The file is always replaced
+// atomically, never deleted first. Main thread only; writes are synchronous and rare.
+#pragma once
+
+#include "base/Value.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace Kiv::GD {
+
+// Name of the saved-data file inside the writable directory.
+inline constexpr const char* pathGDFile = "GD";
+
+// Values of the running game; never saved.
+struct GDStatic {
+    int level = 0;
+};
+
+// The saved part: defaults for the known keys, and the current values (what the file holds).
+class GDSaved {
+public:
+    // Fills the defaults, then loads and merges the file (initGDFile).
+    GDSaved();
+
+    // A copy of the key's current value; an unknown key is added as an empty value (false, 0).
+    orb::Value get(const std::string& key);
+    // Stores the value and rewrites the whole file at once; a failed write is logged and the
+    // in-memory value stays.
+    void set(const std::string& key, const orb::Value& value);
+    // Reads the file (values there win over defaults), adds missing defaults, rewrites it.
+    void initGDFile();
+
+    // Full path of the file: writable directory + "GD".
+    static std::string filePath();
+
+private:
+    void writeFile() const;
+
+    std::unordered_map<std::string, orb::Value> defaults_;
+    std::unordered_map<std::string, orb::Value> data_;
+};
+
+// The constant part; nothing in the game reads it.
+struct GDConst {
+    float value = 1.0f;
+};
+
+class Shared {
+public:
+    // The singleton, created (and the file read) on first call; lives until process exit.
+    static Shared* getInstance();
+
+    GDStatic& getStatic() { return static_; }
+    GDSaved& getSaved() { return saved_; }
+    GDConst& getConst() { return const_; }
+
+private:
+    Shared() = default;
+
+    GDStatic static_;
+    GDSaved saved_;
+    GDConst const_;
+};
+
+} // namespace Kiv::GD

@@ -1,0 +1,89 @@
+// json98::Json: the dynamic value every game event carries as its payload (a number, a flag,
+// a text, a list or an object of named members such as "x", "y", "size", "dt", "score").
+//
+// Plain value semantics: every copy is deep and independent; the only shared thing is the
+// static Null answer `nul_json` of a read-only lookup that misses. It deliberately has no text
+// form (no parser, no writer) and no kind checks in its accessors: receivers read members they
+// know, and a missing member reads as Null (number 0, flag false, empty text).
+// Main thread only, like the event bus that moves it around.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace json98 {
+
+class Json {
+public:
+    // Kind numbering is fixed: payload readers and reports depend on it.
+    enum Kind { Null = 0, Int = 1, Double = 2, Bool = 3, String = 4, Array = 5, Object = 6 };
+
+    using array = std::vector<Json>;
+    using object = std::map<std::string, Json>;
+
+    // The shared Null answer of a read-only lookup that finds nothing; never modified.
+    static const Json nul_json;
+
+    // Null: number 0, empty text, no items, no members.
+    Json();
+    // Int: the integer is kept as a double (7 stores 7.0).
+    Json(int value);
+    Json(double value);
+    Json(bool value);
+    Json(const std::string& value);
+    // Text literals are String, never Bool (a pointer would otherwise convert to bool).
+    Json(const char* value);
+    Json(const array& items);
+    Json(const object& members);
+    // Starts as Json() and then assigns from `other` (so only the source kind's payload moves).
+    Json(const Json& other);
+    virtual ~Json();
+
+    // Takes the source's kind and copies only that kind's payload (deep for Array and Object);
+    // storage of the other kinds stays as it was, unreachable through the new kind's accessors.
+    Json& operator=(const Json& other);
+
+    Kind kind() const { return kind_; }
+
+    // Read-only member lookup: the member, or `nul_json` when absent or not an object.
+    const Json& operator[](const std::string& key) const;
+    // Writable member lookup: Null becomes Object; a missing key is inserted as Null.
+    Json& operator[](const std::string& key);
+    // Item at `index`; no bounds check, the caller guarantees index < item count.
+    const Json& operator[](std::size_t index) const;
+    Json& operator[](std::size_t index);
+
+    // Accessors without a default read their storage whatever the kind.
+    int int_value() const;       // number truncated toward zero
+    long long_value() const;     // number truncated toward zero
+    float float_value() const;   // number as float
+    double double_value() const; // the number
+    bool bool_value() const;     // the flag
+    const std::string& string_value() const;
+    const array& array_items() const;
+    const object& object_items() const;
+
+    // Accessors with a default answer `def` when the kind is Null, else as above.
+    int int_value(int def) const;
+    long long_value(long def) const;
+    bool bool_value(bool def) const;
+    float float_value(float def) const;
+    double double_value(double def) const;
+    std::string string_value(const std::string& def) const;
+
+private:
+    void setNumber(double value);
+    void setFlag(bool value);
+
+    // One 8-byte storage shared by the number and the flag (the flag lives in its first byte),
+    // read and written through memcpy so that reading the "other" view is well defined.
+    alignas(double) unsigned char numberOrFlag_[sizeof(double)] = {};
+    std::string string_;
+    array arrayItems_;
+    object objectItems_;
+    Kind kind_ = Null;
+};
+
+} // namespace json98

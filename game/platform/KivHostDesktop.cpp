@@ -1,0 +1,14 @@
+// KivHostDesktop: sharing on desktop means "put it on the clipboard and say so in the log".
+#include "platform/KivHostDesktop.h"
+
+#include "base/Log.h"
+
+#include <utility>
+
+KivHostDesktop::KivHostDesktop(ClipboardFn clipboard) : clipboard_(std::move(clipboard)) {}
+
+void KivHostDesktop::callShare(const std::string& text) {
+    const bool copied = clipboard_ && clipboard_(text);
+    ORB_LOGD("SERVICES", "callShare(\"%s\")%s", text.c_str(),
+             copied ? " copied to the clipboard" : " (no clipboard)");
+}
