@@ -1,0 +1,98 @@
+// Engine base: ref counting, affine math and Value conversions.
+#include "base/Math.h"
+#include "base/Ref.h"
+#include "base/Value.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using namespace orb;
+
+struct Tracked : Ref {
+    static inline int alive = 0;
+    Tracked() { ++alive; }
+    ~Tracked() override { --alive; }
+    bool init(bool ok) { return ok; }
+};
+
+TEST(Ref, CreateWithInitReturnsNullAndFreesOnFailure) {
+    Tracked::alive = 0;
+    EXPECT_EQ(createWithInit<Tracked>(false), nullptr);
+    EXPECT_EQ(Tracked::alive, 0);
+    auto ok = createWithInit<Tracked>(true);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->getReferenceCount(), 1u);
+}
+
+TEST(Ref, StrongPointersShareAndReleaseOnce) {
+    Tracked::alive = 0;
+    {
+        RefPtr<Tracked> a = makeRef<Tracked>();
+        RefPtr<Tracked> b = a;
+        EXPECT_EQ(a->getReferenceCount(), 2u);
+        RefPtr<Tracked> c = std::move(b);
+        EXPECT_FALSE(b);
+        EXPECT_EQ(a->getReferenceCount(), 2u);
+        c.reset();
+        EXPECT_EQ(a->getReferenceCount(), 1u);
+        EXPECT_EQ(Tracked::alive, 1);
+    }
+    EXPECT_EQ(Tracked::alive, 0);
+}
+
+TEST(Affine, ComposesAndInverts) {
+    Affine t = Affine::translation(10, -4) * Affine::rotation(kPi / 2) * Affine::scaling(2, 3);
+    Vec2 p = t.apply({1, 1});
+    // scale (2,3) -> rotate 90 ccw (-3,2) -> translate (7,-2)
+    EXPECT_NEAR(p.x, 7, 1e-5);
+    EXPECT_NEAR(p.y, -2, 1e-5);
+    Vec2 back = t.inverse().apply(p);
+    EXPECT_NEAR(back.x, 1, 1e-5);
+    EXPECT_NEAR(back.y, 1, 1e-5);
+}
+
+TEST(Color, FloatBytesRoundTrip) {
+    Color4B c{5, 15, 45, 255};
+    EXPECT_EQ(Color4F(c).toBytes(), c);
+    EXPECT_EQ((Color4F{2.0f, -1.0f, 0.5f, 1.0f}.toBytes()), (Color4B{255, 0, 128, 255}));
+}
+
+TEST(Value, ConversionsFollowTheUsualRules) {
+    struct Row {
+        Value v;
+        bool b;
+        int i;
+        double d;
+        std::string s;
+    };
+    const Row rows[] = {
+        {Value(), false, 0, 0.0, ""},
+        {Value(true), true, 1, 1.0, "true"},
+        {Value(42), true, 42, 42.0, "42"},
+        {Value(2.5f), true, 2, 2.5, "2.5"},
+        {Value(-3.75), true, -3, -3.75, "-3.75"},
+        {Value("17"), true, 17, 17.0, "17"},
+        {Value("garbage"), false, 0, 0.0, "garbage"},
+        {Value("true"), true, 0, 0.0, "true"},
+        {Value(1e300), true, 2147483647, 1e300, "1.0000000000000001e+300"},
+        {Value(ValueMap{}), false, 0, 0.0, ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.s);
+        EXPECT_EQ(r.v.asBool(), r.b);
+        EXPECT_EQ(r.v.asInt(), r.i);
+        EXPECT_DOUBLE_EQ(r.v.asDouble(), r.d);
+        EXPECT_EQ(r.v.asString(), r.s);
+    }
+}
+
+TEST(Value, ContainersReadEmptyForOtherTypes) {
+    Value v(5);
+    EXPECT_TRUE(v.asValueMap().empty());
+    const Value cv(ValueVector{Value(1), Value("a")});
+    ASSERT_EQ(cv.asValueVector().size(), 2u);
+    EXPECT_EQ(cv.asValueVector()[1].asString(), "a");
+    EXPECT_TRUE(cv.asValueMap().empty());
+}
+
+} // namespace

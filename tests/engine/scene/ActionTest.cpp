@@ -1,0 +1,247 @@
+// Action timing, composites, easing and interaction with pause and time scale.
+#include "scene/Action.h"
+
+#include "SceneFixture.h"
+
+#include <vector>
+
+namespace {
+using namespace orb;
+
+using ActionTest = SceneTest;
+
+// Frame (1-based) in which `fn` first ran; 0 if never within `frames`.
+int frameOfCall(Node* n, ActionPtr wrap, int frames, bool* called) {
+    n->runAction(wrap);
+    for (int f = 1; f <= frames; ++f) {
+        stepFrames(1);
+        if (*called) return f;
+    }
+    return 0;
+}
+
+TEST_F(ActionTest, WaitFinishesAfterItsDurationStartingNextFrame) {
+    auto n = Node::create();
+    scene->addChild(n);
+    bool called = false;
+    int f =
+        frameOfCall(n, sequence({delayTime(0.5), callFunc([&] { called = true; })}), 100, &called);
+    // Started between frames = in frame 1; advances from frame 2; 30 frames of 1/60 s.
+    EXPECT_EQ(f, 31);
+}
+
+TEST_F(ActionTest, LongChainsOfWaitsDoNotDrift) {
+    auto n = Node::create();
+    scene->addChild(n);
+    std::vector<ActionPtr> steps;
+    for (int i = 0; i < 100; ++i)
+        steps.push_back(delayTime(0.1));
+    bool called = false;
+    steps.push_back(callFunc([&] { called = true; }));
+    // 100 × 0.1 s = 600 frames after the starting frame; carrying leftovers keeps it exact.
+    EXPECT_EQ(frameOfCall(n, sequence(steps), 700, &called), 601);
+}
+
+TEST_F(ActionTest, ActionStartedDuringAFrameFirstAdvancesNextFrame) {
+    auto n = Node::create();
+    scene->addChild(n);
+    n->runAction(sequence({delayTime(1.0 / 60.0), callFunc([&] {
+                               n->runAction(moveBy(1.0, {60, 0}));
+                           })}));
+    stepFrames(2); // frame 1 starts the wait, frame 2 ends it and starts the move
+    EXPECT_FLOAT_EQ(n->getPositionX(), 0);
+    stepFrames(1);
+    EXPECT_NEAR(n->getPositionX(), 1.0f, 1e-4);
+    stepFrames(59);
+    EXPECT_NEAR(n->getPositionX(), 60.0f, 1e-4);
+}
+
+TEST_F(ActionTest, EasingCurvesHitTheirEndpointsAndKnownPoints) {
+    struct Row {
+        Ease e;
+        float t, want;
+    };
+    const Row rows[] = {
+        {Ease::Linear, 0.25f, 0.25f},
+        {Ease::ExponentialOut, 0, 0},
+        {Ease::ExponentialOut, 1, 1},
+        {Ease::ExponentialOut, 0.1f, 0.5f},
+        {Ease::ExponentialIn, 0, 0},
+        {Ease::ExponentialIn, 0.9f, 0.499f},
+        {Ease::SineIn, 1, 1},
+        {Ease::SineOut, 0.5f, 0.70710677f},
+        {Ease::SineInOut, 0.5f, 0.5f},
+        {Ease::QuadraticInOut, 0.25f, 0.125f},
+        {Ease::QuadraticInOut, 0.75f, 0.875f},
+        {Ease::BounceOut, 1, 1},
+        {Ease::BounceOut, 0, 0},
+        {Ease::ElasticIn, 0, 0},
+        {Ease::ElasticIn, 1, 1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << int(r.e) << " at " << r.t);
+        EXPECT_NEAR(easeValue(r.e, r.t), r.want, 1e-4);
+    }
+    // Elastic-in swings below zero before the end; its period shapes the swing.
+    EXPECT_LT(easeValue(Ease::ElasticIn, 0.85f, 0.3f), 0.0f);
+    EXPECT_NE(easeValue(Ease::ElasticIn, 0.85f, 0.3f), easeValue(Ease::ElasticIn, 0.85f, 0.45f));
+}
+
+TEST_F(ActionTest, RepeatRunsExactlyNTimesAndForeverKeepsGoing) {
+    auto n = Node::create();
+    scene->addChild(n);
+    int count = 0, forever = 0;
+    n->runAction(repeat(sequence({delayTime(0.1), callFunc([&] { ++count; })}), 3));
+    n->runAction(repeatForever(sequence({delayTime(0.1), callFunc([&] { ++forever; })})));
+    stepFrames(1 + 120);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(forever, 20);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 1u);
+}
+
+TEST_F(ActionTest, BlinkTogglesAndRestoresVisibility) {
+    auto n = Node::create();
+    scene->addChild(n);
+    n->runAction(blink(1.0, 2)); // each blink: 0.25 s hidden, 0.25 s shown
+    stepFrames(1);
+    std::vector<bool> seen;
+    for (int f = 0; f < 60; ++f) {
+        stepFrames(1);
+        seen.push_back(n->isVisible());
+    }
+    EXPECT_FALSE(seen[5]);
+    EXPECT_TRUE(seen[20]);
+    EXPECT_FALSE(seen[35]);
+    EXPECT_TRUE(seen[59]);
+    int toggles = 0;
+    for (size_t i = 1; i < seen.size(); ++i)
+        toggles += seen[i] != seen[i - 1];
+    EXPECT_EQ(toggles, 3);
+}
+
+TEST_F(ActionTest, ValueTweenCallsEveryStepAndEndsAtTarget) {
+    auto n = Node::create();
+    scene->addChild(n);
+    std::vector<float> values;
+    n->runAction(valueTween(0.5, 10, 20, [&](float v) { values.push_back(v); }));
+    stepSeconds(1);
+    ASSERT_EQ(values.size(), 30u);
+    EXPECT_NEAR(values[14], 15.0f, 1e-3);
+    EXPECT_FLOAT_EQ(values.back(), 20.0f);
+}
+
+TEST_F(ActionTest, StopByTagStopsOnlyThoseActions) {
+    auto n = Node::create();
+    scene->addChild(n);
+    for (int i = 0; i < 3; ++i) {
+        ActionPtr a = delayTime(5);
+        a->setTag(i == 0 ? 10 : 66);
+        n->runAction(a);
+    }
+    EXPECT_EQ(n->getNumberOfRunningActionsByTag(66), 2u);
+    n->stopActionByTag(66);
+    EXPECT_EQ(n->getNumberOfRunningActionsByTag(66), 1u);
+    n->stopAllActionsByTag(66);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 1u);
+    EXPECT_NE(n->getActionByTag(10), nullptr);
+}
+
+TEST_F(ActionTest, PausedNodeActionsAndUpdatesDoNotAdvance) {
+    struct Counter : Node {
+        int updates = 0;
+        void update(float) override { ++updates; }
+    };
+    auto n = makeRef<Counter>();
+    scene->addChild(n);
+    n->scheduleUpdate();
+    n->runAction(moveBy(1, {60, 0}));
+    stepFrames(10); // updates run from frame 1, the move from frame 2
+    n->pause();
+    stepFrames(30);
+    EXPECT_EQ(n->updates, 10);
+    EXPECT_NEAR(n->getPositionX(), 9, 1e-3);
+    n->resume();
+    stepFrames(51);
+    EXPECT_NEAR(n->getPositionX(), 60, 1e-3);
+    EXPECT_EQ(n->updates, 61);
+}
+
+TEST_F(ActionTest, GlobalTimeScaleSlowsEverythingOnTheMainScheduler) {
+    auto n = Node::create();
+    scene->addChild(n);
+    Director::getInstance()->getScheduler()->setTimeScale(0.65f);
+    n->runAction(moveBy(1, {100, 0}));
+    stepFrames(1 + 60);
+    EXPECT_NEAR(n->getPositionX(), 65, 0.01);
+}
+
+TEST_F(ActionTest, PrivateSchedulerHasItsOwnScale) {
+    auto main = Director::getInstance()->getScheduler();
+    auto priv = Scheduler::create();
+    priv->attachTo(main);
+    priv->setTimeScale(2.0f);
+    main->setTimeScale(0.5f);
+    auto a = Node::create(), b = Node::create();
+    b->setScheduler(priv);
+    scene->addChild(a);
+    scene->addChild(b);
+    a->runAction(moveBy(10, {10, 0}));
+    b->runAction(moveBy(10, {10, 0}));
+    stepFrames(1 + 120);
+    EXPECT_NEAR(a->getPositionX(), 1.0f, 1e-3); // 2 s × 0.5
+    EXPECT_NEAR(b->getPositionX(), 2.0f, 1e-3); // 2 s × 0.5 × 2
+    priv->detach();
+}
+
+TEST_F(ActionTest, RemoveSelfEndsTheSequenceAndReleasesTheNode) {
+    struct Probe : Node {
+        bool* gone;
+        ~Probe() override { *gone = true; }
+    };
+    bool gone = false, after = false;
+    {
+        auto p = makeRef<Probe>();
+        p->gone = &gone;
+        scene->addChild(p);
+        p->runAction(sequence({delayTime(0.1), removeSelf(), callFunc([&] { after = true; })}));
+    }
+    stepFrames(10);
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(after);
+}
+
+TEST_F(ActionTest, SpawnEndsWithItsLongestChildAndEasedMoveFollowsTheCurve) {
+    auto n = Node::create();
+    scene->addChild(n);
+    bool done = false;
+    n->runAction(
+        sequence({spawn({moveTo(0.5, {50, 0}), fadeOut(1.0)}), callFunc([&] { done = true; })}));
+    stepFrames(60);
+    EXPECT_FALSE(done);
+    stepFrames(1);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(n->getOpacity(), 0);
+
+    auto m = Node::create();
+    scene->addChild(m);
+    m->runAction(eased(moveTo(1, {100, 0}), Ease::SineOut));
+    stepFrames(1 + 30);
+    EXPECT_NEAR(m->getPositionX(), 70.71f, 0.05f);
+}
+
+TEST_F(ActionTest, TintScaleRotateAndFadeReachTheirTargets) {
+    auto n = Node::create();
+    scene->addChild(n);
+    n->runAction(tintTo(0.5, {10, 20, 30}));
+    n->runAction(scaleTo(0.5, 2.0f, 3.0f));
+    n->runAction(rotateBy(0.5, 450));
+    n->runAction(fadeTo(0.5, 100));
+    stepFrames(1 + 30);
+    EXPECT_EQ(n->getColor(), (Color3B{10, 20, 30}));
+    EXPECT_FLOAT_EQ(n->getScaleX(), 2.0f);
+    EXPECT_FLOAT_EQ(n->getScaleY(), 3.0f);
+    EXPECT_FLOAT_EQ(n->getRotation(), 450.0f);
+    EXPECT_EQ(n->getOpacity(), 100);
+}
+
+} // namespace
