@@ -6,6 +6,9 @@ list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/core/KivObserver.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/core/KivSubject.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/data/Func.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/data/GD.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/data/KivGameSounds.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/data/Textures.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/KivServicesPlugin.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/KivServicesDesktop.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/KivServicesRecording.cpp
