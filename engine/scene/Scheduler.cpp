@@ -47,8 +47,11 @@ void Scheduler::update(float rawDt) {
         bool takeHook = ih < nh && (iu >= nu || hooks_[ih].priority <= updates_[iu].priority);
         if (takeHook) {
             if (!hooks_[ih].dead) {
-                auto fn = hooks_[ih].fn; // the hook may unschedule itself
+                // Moved out and back (no copy, no allocation): the hook may add hooks,
+                // which can move the vector, or unschedule itself.
+                auto fn = std::move(hooks_[ih].fn);
                 fn(dt);
+                if (!hooks_[ih].fn) hooks_[ih].fn = std::move(fn);
             }
             ++ih;
         } else {
@@ -76,8 +79,9 @@ void Scheduler::update(float rawDt) {
             ++t.runs;
             const bool last = t.repeat != kRepeatForever && t.runs > t.repeat;
             if (last) t.dead = true;
-            auto fn = t.fn; // the callback may reschedule or unschedule
+            auto fn = std::move(t.fn); // moved, not copied: no allocation per call
             fn(arg);
+            if (!timers_[i].fn) timers_[i].fn = std::move(fn);
             if (last || timers_[i].interval <= 0) break;
         }
     }
