@@ -1,0 +1,91 @@
+// MotionStreak: a fading ribbon drawn behind a moving node, as one triangle strip.
+//
+// The streak follows its own position: each `update(dt)` it converts its position to world
+// (design) space, drops points older than the fade time and appends the head once it has moved
+// at least the minimum segment away from the last point. The head itself is always drawn at the
+// current position, so the ribbon never lags. Points live in world space: moving the parent later
+// does not drag the recorded trail along. It does not schedule itself; its owner calls `update`
+// (or `scheduleUpdate`). Point storage is sized at creation from the fade time (one point per
+// 1/60 s frame); a finer step drops the oldest points early. Main thread only.
+#pragma once
+
+#include "base/Math.h"
+#include "base/Ref.h"
+#include "render/BlendFunc.h"
+#include "render/Renderer.h"
+#include "scene/Node.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace orb {
+
+class Texture;
+
+// Streak parameters; an absent value means the default shown.
+struct StreakDef {
+    float fadeSec = 0.5f;     // a point fades from full to zero alpha over this long
+    float minSegment = 1.0f;  // design units the head must travel before a new point is kept
+    float strokeWidth = 8.0f; // ribbon width in design units
+    Color3B color = Color3B::WHITE;
+    bool fastMode = false; // true: a point's edge vertices are fixed when it is added
+    BlendFunc blend = BlendFunc::NORMAL;
+};
+
+class MotionStreak : public Node {
+public:
+    // Returns null when the fade time or stroke width is not positive.
+    static RefPtr<MotionStreak> create(float fadeSec, float minSegment, float strokeWidth,
+                                       const Color3B& color, Texture* texture);
+    static RefPtr<MotionStreak> create(const StreakDef& def, Texture* texture);
+    MotionStreak();
+    ~MotionStreak() override;
+    bool init(const StreakDef& def, Texture* texture);
+
+    // Null draws an untextured ribbon. Retained.
+    void setTexture(Texture* t);
+    Texture* getTexture() const { return texture_; }
+    void setBlendFunc(const BlendFunc& b) { def_.blend = b; }
+    const BlendFunc& getBlendFunc() const { return def_.blend; }
+    void setBlendAdditive(bool additive);
+    void setFastMode(bool f) { def_.fastMode = f; }
+    bool isFastMode() const { return def_.fastMode; }
+    void setStrokeWidth(float w) { def_.strokeWidth = w; }
+    float getStrokeWidth() const { return def_.strokeWidth; }
+    float getFadeTime() const { return def_.fadeSec; }
+    float getMinSegment() const { return def_.minSegment; }
+    // The ribbon colour (the node colour); the alpha comes from each point's age.
+    void setColor(const Color3B& c) override;
+
+    // Forgets every recorded point (e.g. after a jump, so no segment bridges the gap).
+    void reset();
+    // Recorded points (not counting the live head).
+    size_t getPointCount() const { return points_.size(); }
+    size_t getPointCapacity() const { return capacity_; }
+    // World position of recorded point i (0: oldest) and its remaining life in seconds.
+    Vec2 getPoint(size_t i) const { return points_[i].pos; }
+    float getPointLife(size_t i) const { return points_[i].life; }
+
+    void update(float dt) override;
+    void draw(Renderer* renderer, const Affine& transform) override;
+
+private:
+    struct Point {
+        Vec2 pos;          // world
+        float life;        // seconds left
+        Vec2 edgeL, edgeR; // fixed edge vertices (fast mode)
+    };
+    Vec2 worldPosition() const;
+    void fixEdges(size_t i);
+
+    StreakDef def_;
+    RefPtr<Texture> texture_;
+    std::vector<Point> points_;
+    size_t capacity_ = 0;
+    Vec2 head_;
+    bool hasHead_ = false;
+    std::vector<Vertex> vertices_; // scratch, sized at init
+    std::vector<uint16_t> indices_;
+};
+
+} // namespace orb
