@@ -1,0 +1,232 @@
+// SdlMixerAudioEngine: the SDL_mixer backend (see internal/SdlMixerAudioEngine.h). The only
+// file of the engine that calls SDL_mixer. We pick channels ourselves (a channel is free when
+// no live instance owns it and the mixer says it is idle), so a volume is set before the first
+// sample is mixed and a channel is never shared by two ids. Main thread only.
+#include "audio/internal/SdlMixerAudioEngine.h"
+
+#include "base/Log.h"
+#include "platform/FileUtils.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orb {
+namespace {
+
+constexpr const char* kTag = "AUDIO";
+constexpr int kFrequency = 44100;
+constexpr int kChunkSamples = 1024; // ~23 ms: short enough for effects, long enough not to drop
+bool gMixerOpen = false;            // SDL_mixer is process-global: one backend at a time
+
+int mixerVolume(float v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+} // namespace
+
+void SdlMixerAudioEngine::ChunkDeleter::operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
+
+std::unique_ptr<SdlMixerAudioEngine> SdlMixerAudioEngine::open(std::string* whyNot) {
+    auto fail = [&](const std::string& why) {
+        if (whyNot != nullptr) *whyNot = why;
+        return std::unique_ptr<SdlMixerAudioEngine>();
+    };
+    if (gMixerOpen) return fail("another SDL_mixer backend is open");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(SDL_GetError());
+    const int formats = Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkSamples) != 0) {
+        std::string why = Mix_GetError();
+        if (formats != 0) Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return fail(why);
+    }
+    if ((formats & MIX_INIT_OGG) == 0) {
+        ORB_LOGW(kTag, "SDL_mixer has no OGG Vorbis support; only WAV files will play");
+    }
+    gMixerOpen = true;
+    auto engine = std::make_unique<SdlMixerAudioEngine>(Key());
+    engine->ensureChannels(engine->max_);
+    return engine;
+}
+
+SdlMixerAudioEngine::~SdlMixerAudioEngine() {
+    Mix_HaltChannel(-1);
+    live_.clear();
+    chunks_.clear(); // before the device closes
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    gMixerOpen = false;
+}
+
+void SdlMixerAudioEngine::ensureChannels(int n) {
+    // Never shrink: the mixer halts channels it drops, and live instances may sit on them.
+    if (n <= channels_) return;
+    channels_ = Mix_AllocateChannels(n);
+    channelOwner_.resize(static_cast<size_t>(channels_), kInvalidAudioId);
+}
+
+Mix_Chunk* SdlMixerAudioEngine::load(const std::string& path, std::string* key) {
+    const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    if (full.empty()) {
+        if (reported_.insert(path).second) ORB_LOGW(kTag, "no sound file '%s'", path.c_str());
+        return nullptr;
+    }
+    *key = full;
+    if (auto it = chunks_.find(full); it != chunks_.end()) return it->second.get();
+    Mix_Chunk* chunk = Mix_LoadWAV(full.c_str());
+    if (chunk == nullptr) {
+        if (reported_.insert(path).second)
+            ORB_LOGW(kTag, "cannot decode '%s': %s", full.c_str(), Mix_GetError());
+        return nullptr;
+    }
+    chunks_.emplace(full, ChunkPtr(chunk));
+    return chunk;
+}
+
+bool SdlMixerAudioEngine::isLive(const Instance& inst) const {
+    // A paused channel still counts as playing for the mixer.
+    return Mix_Playing(inst.channel) != 0;
+}
+
+void SdlMixerAudioEngine::release(std::map<int, Instance>::iterator it) {
+    channelOwner_[static_cast<size_t>(it->second.channel)] = kInvalidAudioId;
+    live_.erase(it);
+}
+
+void SdlMixerAudioEngine::sweep() {
+    for (auto it = live_.begin(); it != live_.end();) {
+        auto next = std::next(it);
+        if (!isLive(it->second)) release(it);
+        it = next;
+    }
+}
+
+int SdlMixerAudioEngine::play2d(const std::string& path, bool loop, float volume) {
+    sweep();
+    if (static_cast<int>(live_.size()) >= max_) return kInvalidAudioId;
+    std::string key;
+    Mix_Chunk* chunk = load(path, &key);
+    if (chunk == nullptr) return kInvalidAudioId;
+    int channel = -1;
+    for (int c = 0; c < channels_; ++c) {
+        if (channelOwner_[static_cast<size_t>(c)] == kInvalidAudioId && Mix_Playing(c) == 0) {
+            channel = c;
+            break;
+        }
+    }
+    if (channel < 0) return kInvalidAudioId;
+    Mix_Volume(channel, mixerVolume(volume));
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        if (reported_.insert(path).second)
+            ORB_LOGW(kTag, "cannot play '%s': %s", path.c_str(), Mix_GetError());
+        return kInvalidAudioId;
+    }
+    const int id = nextId_++;
+    live_[id] = Instance{channel, std::move(key), AudioState::Playing};
+    channelOwner_[static_cast<size_t>(channel)] = id;
+    return id;
+}
+
+void SdlMixerAudioEngine::stop(int id) {
+    auto it = live_.find(id);
+    if (it == live_.end()) return;
+    Mix_HaltChannel(it->second.channel);
+    release(it);
+}
+
+void SdlMixerAudioEngine::pause(int id) {
+    auto it = live_.find(id);
+    if (it == live_.end() || !isLive(it->second)) return;
+    Mix_Pause(it->second.channel);
+    it->second.state = AudioState::Paused;
+}
+
+void SdlMixerAudioEngine::resume(int id) {
+    auto it = live_.find(id);
+    if (it == live_.end() || !isLive(it->second)) return;
+    Mix_Resume(it->second.channel);
+    it->second.state = AudioState::Playing;
+}
+
+void SdlMixerAudioEngine::stopAll() {
+    for (const auto& [id, inst] : live_)
+        Mix_HaltChannel(inst.channel);
+    live_.clear();
+    std::fill(channelOwner_.begin(), channelOwner_.end(), kInvalidAudioId);
+}
+
+void SdlMixerAudioEngine::pauseAll() {
+    sweep();
+    for (auto& [id, inst] : live_) {
+        Mix_Pause(inst.channel);
+        inst.state = AudioState::Paused;
+    }
+}
+
+void SdlMixerAudioEngine::resumeAll() {
+    sweep();
+    for (auto& [id, inst] : live_) {
+        Mix_Resume(inst.channel);
+        inst.state = AudioState::Playing;
+    }
+}
+
+void SdlMixerAudioEngine::setVolume(int id, float volume) {
+    auto it = live_.find(id);
+    if (it != live_.end() && isLive(it->second))
+        Mix_Volume(it->second.channel, mixerVolume(volume));
+}
+
+int SdlMixerAudioEngine::getChannelVolume(int id) const {
+    auto it = live_.find(id);
+    if (it == live_.end() || !isLive(it->second)) return -1;
+    return Mix_Volume(it->second.channel, -1);
+}
+
+bool SdlMixerAudioEngine::preload(const std::string& path) {
+    std::string key;
+    return load(path, &key) != nullptr;
+}
+
+void SdlMixerAudioEngine::uncache(const std::string& path) {
+    const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    auto chunk = chunks_.find(full);
+    if (chunk == chunks_.end()) return;
+    // Halt its instances first: freeing a chunk a channel still reads is fatal.
+    for (auto it = live_.begin(); it != live_.end();) {
+        auto next = std::next(it);
+        if (it->second.key == full) {
+            Mix_HaltChannel(it->second.channel);
+            release(it);
+        }
+        it = next;
+    }
+    chunks_.erase(chunk);
+}
+
+void SdlMixerAudioEngine::setMaxInstances(int n) {
+    max_ = std::max(n, 0);
+    ensureChannels(max_);
+}
+
+AudioState SdlMixerAudioEngine::getState(int id) const {
+    auto it = live_.find(id);
+    if (it == live_.end() || !isLive(it->second)) return AudioState::Stopped;
+    return it->second.state;
+}
+
+int SdlMixerAudioEngine::getActiveCount() const {
+    int n = 0;
+    for (const auto& [id, inst] : live_)
+        n += isLive(inst) ? 1 : 0;
+    return n;
+}
+
+void SdlMixerAudioEngine::update(float /*dt*/) { sweep(); }
+
+} // namespace orb

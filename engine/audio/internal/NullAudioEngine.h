@@ -1,0 +1,69 @@
+// NullAudioEngine: plays nothing, but keeps every instance's state and a log of each request
+// with the Director frame it came in, so tests can assert "this sound was asked for on frame N".
+//
+// A one-shot counts as playing for `oneShotSec` of `update(dt)` time (paused time does not
+// count); a looped one plays until stopped. Any non-empty path plays: no file is opened, so
+// headless runs need no assets. Default limit: kDefaultMaxAudioInstances. Main thread only.
+// Engine-internal: game code goes through AudioEngine.h.
+#pragma once
+
+#include "audio/AudioEngine.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace orb {
+
+constexpr int kDefaultMaxAudioInstances = 32;
+
+class NullAudioEngine final : public AudioEngine {
+public:
+    explicit NullAudioEngine(float oneShotSec) : oneShotSec_(oneShotSec) {}
+
+    // Same defaults as the interface, so calls through the concrete type read alike.
+    int play2d(const std::string& path, bool loop = false, float volume = 1.0f) override;
+    void stop(int id) override;
+    void pause(int id) override;
+    void resume(int id) override;
+    void stopAll() override;
+    void pauseAll() override;
+    void resumeAll() override;
+    void setVolume(int id, float volume) override;
+    bool preload(const std::string& path) override;
+    void uncache(const std::string& path) override;
+    void setMaxInstances(int n) override { max_ = n < 0 ? 0 : n; }
+    int getMaxInstances() const override { return max_; }
+    AudioState getState(int id) const override;
+    int getActiveCount() const override { return static_cast<int>(live_.size()); }
+    void update(float dt) override;
+    const char* backendName() const override { return "null"; }
+
+    // Volume of a live instance (-1 for unknown or finished ids).
+    float getVolume(int id) const;
+    // Paths preloaded and not uncached since.
+    bool isPreloaded(const std::string& path) const { return preloaded_.count(path) != 0; }
+
+    const std::vector<AudioRequest>& requests() const { return requests_; }
+    void clearRequests() { requests_.clear(); }
+
+private:
+    struct Instance {
+        std::string path;
+        bool loop = false;
+        float volume = 1.0f;
+        AudioState state = AudioState::Playing;
+        float playedSec = 0.0f;
+    };
+    void record(AudioRequest::Op op, const std::string& path, int id, bool loop, float volume);
+
+    float oneShotSec_;
+    int max_ = kDefaultMaxAudioInstances;
+    int nextId_ = 0;
+    std::map<int, Instance> live_; // playing or paused only
+    std::set<std::string> preloaded_;
+    std::vector<AudioRequest> requests_;
+};
+
+} // namespace orb

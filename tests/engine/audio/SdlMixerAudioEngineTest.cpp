@@ -1,0 +1,282 @@
+// The SDL_mixer backend against a real (usually SDL's "dummy") audio device: playback ends and
+// frees ids, loops, pause and resume, the limit, volumes, decode-once caching, bad files, OGG
+// through the search paths, and the fallback to the null backend. Tests skip only when SDL
+// cannot open audio at all. The dummy driver consumes samples in real time, so waits poll
+// with a generous cap rather than asserting any duration.
+#include "audio/internal/SdlMixerAudioEngine.h"
+
+#include "TestSounds.h"
+
+#include "audio/AudioEngine.h"
+#include "base/Log.h"
+#include "platform/FileUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <thread>
+
+namespace orb {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path soundDir() { return fs::path(ORB_TEST_TMP) / "audio"; }
+std::string wavPath() { return (soundDir() / "short.wav").string(); }           // 0.1 s
+std::string oggPath() { return (soundDir() / "sounds" / "tone.ogg").string(); } // 0.3 s
+std::string garbagePath() { return (soundDir() / "garbage.ogg").string(); }
+
+// Polls `done` (updating the engine) for up to ten seconds.
+bool waitFor(AudioEngine& e, const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < limit) {
+        e.update(0.0f);
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+class SdlMixer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // Quiet and present in CI; a driver chosen by the caller is respected.
+        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+        fs::create_directories(soundDir() / "sounds");
+        ASSERT_TRUE(test::writeTestWav(wavPath(), 0.1));
+        ASSERT_TRUE(test::writeTestOgg(oggPath(), 0.3));
+        std::ofstream(garbagePath()) << "this is not a sound file";
+    }
+    void SetUp() override {
+        std::string why;
+        audio_ = SdlMixerAudioEngine::open(&why);
+        if (!audio_) GTEST_SKIP() << "SDL cannot open audio: " << why;
+        oldSink_ = setLogSink([this](LogLevel, const std::string& tag, const std::string& line) {
+            logs_.push_back(tag + ": " + line);
+        });
+    }
+    void TearDown() override {
+        if (audio_) setLogSink(oldSink_);
+        audio_.reset();
+    }
+    int audioLogs() const {
+        int n = 0;
+        for (const auto& l : logs_)
+            n += l.rfind("AUDIO: ", 0) == 0 ? 1 : 0;
+        return n;
+    }
+
+    std::unique_ptr<SdlMixerAudioEngine> audio_;
+    std::vector<std::string> logs_;
+    LogSink oldSink_;
+};
+
+TEST_F(SdlMixer, AOneShotEndsAndFreesItsId) {
+    EXPECT_STREQ(audio_->backendName(), "sdl_mixer");
+    int id = audio_->play2d(wavPath());
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(audio_->getState(id), AudioState::Playing);
+    EXPECT_EQ(audio_->getActiveCount(), 1);
+    ASSERT_TRUE(waitFor(*audio_, [&] { return audio_->getState(id) == AudioState::Stopped; }));
+    EXPECT_EQ(audio_->getActiveCount(), 0);
+    int next = audio_->play2d(wavPath());
+    EXPECT_GT(next, id); // the channel is reused, the id is not
+    audio_->stop(id);    // a finished id is ignored
+    EXPECT_EQ(audio_->getState(next), AudioState::Playing);
+}
+
+TEST_F(SdlMixer, ALoopOutlivesItsLengthUntilStopped) {
+    int id = audio_->play2d(wavPath(), true);
+    ASSERT_GE(id, 0);
+    sleepMs(400); // four times the file's length
+    audio_->update(0.4f);
+    EXPECT_EQ(audio_->getState(id), AudioState::Playing);
+    audio_->stop(id);
+    EXPECT_EQ(audio_->getState(id), AudioState::Stopped);
+    EXPECT_EQ(audio_->getActiveCount(), 0);
+}
+
+TEST_F(SdlMixer, PauseHoldsAndResumeFinishes) {
+    int id = audio_->play2d(wavPath());
+    ASSERT_GE(id, 0);
+    audio_->pause(id);
+    EXPECT_EQ(audio_->getState(id), AudioState::Paused);
+    sleepMs(300);
+    audio_->update(0.3f);
+    EXPECT_EQ(audio_->getState(id), AudioState::Paused);
+    EXPECT_EQ(audio_->getActiveCount(), 1);
+    audio_->resume(id);
+    EXPECT_EQ(audio_->getState(id), AudioState::Playing);
+    EXPECT_TRUE(waitFor(*audio_, [&] { return audio_->getState(id) == AudioState::Stopped; }));
+}
+
+TEST_F(SdlMixer, PauseAllResumeAllStopAll) {
+    int ids[] = {audio_->play2d(wavPath(), true), audio_->play2d(oggPath(), true)};
+    for (int id : ids)
+        ASSERT_GE(id, 0);
+    audio_->pauseAll();
+    for (int id : ids)
+        EXPECT_EQ(audio_->getState(id), AudioState::Paused);
+    audio_->resumeAll();
+    for (int id : ids)
+        EXPECT_EQ(audio_->getState(id), AudioState::Playing);
+    audio_->stopAll();
+    for (int id : ids)
+        EXPECT_EQ(audio_->getState(id), AudioState::Stopped);
+    EXPECT_EQ(audio_->getActiveCount(), 0);
+}
+
+TEST_F(SdlMixer, TheLimitRefusesAndRecovers) {
+    audio_->setMaxInstances(3);
+    int a = audio_->play2d(wavPath(), true);
+    int b = audio_->play2d(wavPath(), true);
+    int c = audio_->play2d(oggPath(), true);
+    for (int id : {a, b, c})
+        ASSERT_GE(id, 0);
+    EXPECT_EQ(audio_->play2d(wavPath(), true), kInvalidAudioId);
+    EXPECT_EQ(audio_->getState(a), AudioState::Playing); // not stolen
+    audio_->stop(b);
+    int d = audio_->play2d(wavPath(), true);
+    EXPECT_GT(d, c);
+    audio_->stopAll();
+
+    // More instances than the mixer had channels at first.
+    audio_->setMaxInstances(40);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_GE(audio_->play2d(wavPath(), true), 0) << i;
+    EXPECT_EQ(audio_->getActiveCount(), 40);
+    EXPECT_EQ(audio_->play2d(wavPath(), true), kInvalidAudioId);
+    // Lowering the limit keeps what plays and refuses new plays until below it.
+    audio_->setMaxInstances(20);
+    EXPECT_EQ(audio_->getActiveCount(), 40);
+    EXPECT_EQ(audio_->play2d(wavPath(), true), kInvalidAudioId);
+}
+
+TEST_F(SdlMixer, VolumesArePerInstance) {
+    struct Row {
+        float volume;
+        int mixer;
+    } rows[] = {{1.0f, 128}, {0.5f, 64}, {0.0f, 0}, {2.0f, 128}, {-1.0f, 0}};
+    for (const auto& r : rows) {
+        int id = audio_->play2d(wavPath(), true, r.volume);
+        ASSERT_GE(id, 0);
+        EXPECT_EQ(audio_->getChannelVolume(id), r.mixer) << r.volume;
+    }
+    int id = audio_->play2d(wavPath(), true, 0.25f);
+    int other = audio_->play2d(wavPath(), true, 1.0f);
+    audio_->setVolume(id, 0.75f);
+    EXPECT_EQ(audio_->getChannelVolume(id), 96);
+    EXPECT_EQ(audio_->getChannelVolume(other), 128);
+    audio_->stop(id);
+    EXPECT_EQ(audio_->getChannelVolume(id), -1);
+}
+
+TEST_F(SdlMixer, PreloadDecodesOnceForManyPlays) {
+    EXPECT_TRUE(audio_->preload(oggPath()));
+    EXPECT_TRUE(audio_->preload(oggPath()));
+    EXPECT_EQ(audio_->getCachedCount(), 1);
+    int ids[] = {audio_->play2d(oggPath()), audio_->play2d(oggPath(), true),
+                 audio_->play2d(wavPath())};
+    for (int id : ids)
+        ASSERT_GE(id, 0);
+    EXPECT_EQ(audio_->getCachedCount(), 2);
+    // Dropping a sound that is playing ends its instances first.
+    audio_->uncache(oggPath());
+    EXPECT_EQ(audio_->getCachedCount(), 1);
+    EXPECT_EQ(audio_->getState(ids[0]), AudioState::Stopped);
+    EXPECT_EQ(audio_->getState(ids[1]), AudioState::Stopped);
+    EXPECT_EQ(audio_->getState(ids[2]), AudioState::Playing);
+    EXPECT_GE(audio_->play2d(oggPath()), 0); // decoded again on demand
+}
+
+TEST_F(SdlMixer, BadFilesFailWithOneLogLineEach) {
+    const std::string missing = (soundDir() / "missing.ogg").string();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(audio_->preload(missing));
+        EXPECT_EQ(audio_->play2d(missing), kInvalidAudioId);
+        EXPECT_FALSE(audio_->preload(garbagePath()));
+        EXPECT_EQ(audio_->play2d(garbagePath(), true), kInvalidAudioId);
+        EXPECT_EQ(audio_->play2d(""), kInvalidAudioId);
+    }
+    EXPECT_EQ(audioLogs(), 3); // missing, garbage, empty name
+    EXPECT_EQ(audio_->getActiveCount(), 0);
+    EXPECT_EQ(audio_->getCachedCount(), 0);
+}
+
+TEST_F(SdlMixer, RelativeNamesGoThroughTheSearchPaths) {
+    auto* fu = FileUtils::getInstance();
+    const std::string oldRoot = fu->getDefaultResourceRootPath();
+    const auto oldPaths = fu->getSearchPaths();
+    fu->setDefaultResourceRootPath(soundDir().string());
+    fu->addSearchPath("sounds");
+    int id = audio_->play2d("tone.ogg", true);
+    EXPECT_GE(id, 0);
+    EXPECT_EQ(audio_->getState(id), AudioState::Playing);
+    // The same file by its full name shares the decoded data.
+    EXPECT_GE(audio_->play2d(oggPath()), 0);
+    EXPECT_EQ(audio_->getCachedCount(), 1);
+    fu->setDefaultResourceRootPath(oldRoot);
+    fu->setSearchPaths(oldPaths);
+}
+
+TEST_F(SdlMixer, OnlyOneMixerBackendAtATime) {
+    std::string why;
+    EXPECT_EQ(SdlMixerAudioEngine::open(&why), nullptr);
+    EXPECT_FALSE(why.empty());
+}
+
+// Sets an environment variable for one scope and puts the old value back.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value, 1);
+    }
+    ~EnvVar() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(DefaultAudioEngine, FallsBackToNullWithOneLogLine) {
+    std::vector<std::string> logs;
+    LogSink old = setLogSink([&](LogLevel, const std::string& tag, const std::string& line) {
+        logs.push_back(tag + ": " + line);
+    });
+    {
+        EnvVar driver("SDL_AUDIODRIVER", "no-such-driver");
+        auto engine = createDefaultAudioEngine();
+        ASSERT_NE(engine, nullptr);
+        EXPECT_STREQ(engine->backendName(), "null");
+        // The stand-in still keeps books.
+        EXPECT_GE(engine->play2d("a.ogg"), 0);
+    }
+    setLogSink(old);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].rfind("AUDIO: ", 0), 0u) << logs[0];
+}
+
+TEST(DefaultAudioEngine, UsesTheMixerWhenADeviceOpens) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string why;
+    if (!SdlMixerAudioEngine::open(&why)) GTEST_SKIP() << "SDL cannot open audio: " << why;
+    auto engine = createDefaultAudioEngine();
+    EXPECT_STREQ(engine->backendName(), "sdl_mixer");
+}
+
+} // namespace
+} // namespace orb

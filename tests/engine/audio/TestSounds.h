@@ -1,0 +1,14 @@
+// Tiny sound files written by the tests themselves: a PCM WAV (exact length) and an OGG Vorbis
+// sine made with libvorbisenc, so the mixer tests need no generated asset tree.
+#pragma once
+
+#include <string>
+
+namespace orb::test {
+
+// Writes a 16-bit mono 44.1 kHz WAV of `sec` seconds of a quiet tone; false on I/O failure.
+bool writeTestWav(const std::string& path, double sec);
+// Writes a mono 44.1 kHz OGG Vorbis of `sec` seconds of a quiet tone; false on failure.
+bool writeTestOgg(const std::string& path, double sec);
+
+} // namespace orb::test
