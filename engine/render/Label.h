@@ -79,6 +79,7 @@ private:
     std::vector<Quad> glyphs_;
     std::vector<Quad> scratch_;
     bool layoutDirty_ = true;
+    uint32_t generationSeen_ = 0; // atlas generation the layout's coordinates are for
 };
 
 } // namespace orb

@@ -87,10 +87,12 @@ public:
         uint32_t handle = 0;
         uint32_t pixelsVersion = 0;
         uint32_t paramsVersion = 0;
+        uint32_t generation = 0; // which backend instance made `handle` (0: none)
     };
     BackendState& backendState() const { return backend_; }
-    // Called with the handle when a texture that has one dies (the GL backend installs it).
-    static void setBackendReleaser(std::function<void(uint32_t handle)> fn);
+    // Called with the backend state when a texture that has a handle dies (the GL backend
+    // installs it, and removes it when its context goes).
+    static void setBackendReleaser(std::function<void(const BackendState&)> fn);
 
 private:
     int width_ = 0, height_ = 0;

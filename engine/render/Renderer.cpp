@@ -1,0 +1,176 @@
+// Renderer base: queueing, batching by texture + blend, per-frame counters; and the counting
+// (headless) backend.
+//
+// Only one batch is open at a time: it lives in `vertices_` / `indices_` and is handed to the
+// backend the moment the state changes, so draw order is exactly submission order. The buffers
+// are cleared, never shrunk, so steady frames do not allocate. No GL here.
+#include "render/Renderer.h"
+
+#include "base/Log.h"
+#include "render/Texture.h"
+#include "scene/Director.h"
+
+#include <cassert>
+
+namespace orb {
+
+Renderer::Renderer() {
+    vertices_.reserve(4096);
+    indices_.reserve(6144);
+}
+
+Renderer::~Renderer() {
+    if (batchTexture_) batchTexture_->release();
+}
+
+void Renderer::setProjection(const ViewProjection& p) {
+    projection_ = p;
+    directorProjection_ = false;
+}
+
+void Renderer::useDirectorProjection() { directorProjection_ = true; }
+
+void Renderer::beginFrame(const Color4F& clear) {
+    // Whatever was queued outside a frame is dropped: the clear would hide it anyway.
+    vertices_.clear();
+    indices_.clear();
+    if (batchTexture_) batchTexture_->release();
+    batchTexture_ = nullptr;
+    batchOpen_ = false;
+    frame_ = {};
+    if (directorProjection_) {
+        const Director* d = Director::getInstance();
+        const Size fb = d->getFrameSize();
+        const Size design = d->getDesignResolutionSize();
+        const float sx = d->getFrameScaleX() > 0 ? d->getFrameScaleX() : 1.0f;
+        const float sy = d->getFrameScaleY() > 0 ? d->getFrameScaleY() : 1.0f;
+        // The scaled design area is centred on the framebuffer (cropped by the no-border policy).
+        projection_.framebuffer = fb;
+        projection_.scaleX = sx;
+        projection_.scaleY = sy;
+        projection_.origin = {design.width / 2 - fb.width / (2 * sx),
+                              design.height / 2 - fb.height / (2 * sy)};
+    }
+    backendBeginFrame(projection_, clear);
+}
+
+void Renderer::endFrame() {
+    closeBatch();
+    backendEndFrame();
+    last_ = frame_;
+    ++frameCount_;
+}
+
+void Renderer::flush() { closeBatch(); }
+
+void Renderer::ensureBatch(Texture* texture, const BlendFunc& blend, size_t vertexCount) {
+    if (batchOpen_ && (texture != batchTexture_ || !(blend == batchBlend_) ||
+                       vertices_.size() + vertexCount > kMaxBatchVertices)) {
+        closeBatch();
+    }
+    if (!batchOpen_) {
+        batchOpen_ = true;
+        batchTexture_ = texture;
+        if (batchTexture_) batchTexture_->retain();
+        batchBlend_ = blend;
+    }
+}
+
+void Renderer::closeBatch() {
+    if (!batchOpen_) return;
+    if (!indices_.empty()) {
+        Batch b;
+        b.texture = batchTexture_;
+        b.blend = batchBlend_;
+        b.vertices = vertices_.data();
+        b.vertexCount = vertices_.size();
+        b.indices = indices_.data();
+        b.indexCount = indices_.size();
+        backendDraw(b);
+        ++frame_.drawCalls;
+    }
+    vertices_.clear();
+    indices_.clear();
+    if (batchTexture_) batchTexture_->release();
+    batchTexture_ = nullptr;
+    batchOpen_ = false;
+}
+
+Quad* Renderer::allocQuads(Texture* texture, const BlendFunc& blend, size_t count) {
+    assert(count * 4 <= kMaxBatchVertices && "split large quad runs");
+    if (count == 0 || count * 4 > kMaxBatchVertices) return nullptr;
+    ensureBatch(texture, blend, count * 4);
+    const size_t base = vertices_.size();
+    vertices_.resize(base + count * 4);
+    const size_t ibase = indices_.size();
+    indices_.resize(ibase + count * 6);
+    uint16_t* idx = indices_.data() + ibase;
+    for (size_t q = 0; q < count; ++q) {
+        const auto v = static_cast<uint16_t>(base + q * 4);
+        // tl, bl, tr / tr, bl, br
+        idx[0] = v;
+        idx[1] = uint16_t(v + 1);
+        idx[2] = uint16_t(v + 2);
+        idx[3] = uint16_t(v + 2);
+        idx[4] = uint16_t(v + 1);
+        idx[5] = uint16_t(v + 3);
+        idx += 6;
+    }
+    frame_.quads += uint32_t(count);
+    frame_.triangles += uint32_t(count * 2);
+    frame_.vertices += uint32_t(count * 4);
+    static_assert(sizeof(Quad) == 4 * sizeof(Vertex), "a quad is four packed vertices");
+    return reinterpret_cast<Quad*>(vertices_.data() + base);
+}
+
+void Renderer::addQuads(Texture* texture, const BlendFunc& blend, const Quad* quads, size_t count) {
+    constexpr size_t kChunk = kMaxBatchVertices / 4;
+    while (count > 0) {
+        const size_t n = count < kChunk ? count : kChunk;
+        Quad* dst = allocQuads(texture, blend, n);
+        for (size_t i = 0; i < n; ++i)
+            dst[i] = quads[i];
+        quads += n;
+        count -= n;
+    }
+}
+
+void Renderer::addTriangles(Texture* texture, const BlendFunc& blend, const Vertex* vertices,
+                            size_t vertexCount, const uint16_t* indices, size_t indexCount) {
+    if (vertexCount == 0 || indexCount < 3) return;
+    if (vertexCount > kMaxBatchVertices) {
+        ORB_LOGW("RENDER", "dropped a triangle mesh of %zu vertices (limit %zu)", vertexCount,
+                 kMaxBatchVertices);
+        return;
+    }
+    ensureBatch(texture, blend, vertexCount);
+    const auto base = static_cast<uint16_t>(vertices_.size());
+    vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
+    const size_t ibase = indices_.size();
+    const size_t whole = indexCount - indexCount % 3;
+    indices_.resize(ibase + whole);
+    for (size_t i = 0; i < whole; ++i)
+        indices_[ibase + i] = uint16_t(base + indices[i]);
+    frame_.triangles += uint32_t(whole / 3);
+    frame_.vertices += uint32_t(vertexCount);
+}
+
+bool Renderer::readPixels(int, int, int, int, std::vector<uint8_t>&) { return false; }
+
+namespace {
+
+class CountingRenderer final : public Renderer {
+public:
+    const char* backendName() const override { return "counting"; }
+    bool isHeadless() const override { return true; }
+
+protected:
+    void backendBeginFrame(const ViewProjection&, const Color4F&) override {}
+    void backendDraw(const Batch&) override {}
+};
+
+} // namespace
+
+std::unique_ptr<Renderer> createCountingRenderer() { return std::make_unique<CountingRenderer>(); }
+
+} // namespace orb
