@@ -260,9 +260,16 @@ void ParticleSystem::draw(Renderer* renderer, const Affine& transform) {
     const Color3B tint = visitColor();
     const float tr = tint.r / 255.0f, tg = tint.g / 255.0f, tb = tint.b / 255.0f;
 
-    Quad* out = renderer->allocQuads(texture_.get(), blend_, static_cast<size_t>(n));
+    // Runs longer than one batch can hold go out in batch-sized chunks.
+    constexpr int kChunk = static_cast<int>(Renderer::kMaxBatchVertices / 4);
+    Quad* out = nullptr;
     const Particle* ps = emitter_.particles();
     for (int i = 0; i < n; ++i) {
+        if (i % kChunk == 0) {
+            out = renderer->allocQuads(texture_.get(), blend_,
+                                       static_cast<size_t>(std::min(kChunk, n - i)));
+            if (!out) return;
+        }
         const Particle& p = ps[i];
         Vec2 local = p.pos;
         if (type != PositionType::Grouped) local += toLocal.applyVector(p.origin - now);
@@ -282,7 +289,7 @@ void ParticleSystem::draw(Renderer* renderer, const Affine& transform) {
         const Color4B col{clampByte(clamp01(p.color.r) * tr * a * 255.0f),
                           clampByte(clamp01(p.color.g) * tg * a * 255.0f),
                           clampByte(clamp01(p.color.b) * tb * a * 255.0f), clampByte(a * 255.0f)};
-        Quad& q = out[i];
+        Quad& q = out[i % kChunk];
         q.tl = {c - wx + wy, col, {0, 0}};
         q.bl = {c - wx - wy, col, {0, 1}};
         q.tr = {c + wx + wy, col, {1, 0}};
