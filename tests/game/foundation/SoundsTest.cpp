@@ -1,0 +1,230 @@
+// Tests of KivGameSounds against the recording null audio backend: the instance limit and the
+// preload order, every effect's file and volume, the two boom files, the saved sound switch,
+// music replacement, sound off while music plays, and freezing the music with the app.
+#include "TestDirs.h"
+#include "data/GD.h"
+#include "data/KivGameSounds.h"
+
+#include "audio/AudioEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+using Op = orb::AudioRequest::Op;
+
+class SoundsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = foundation_test::freshWritableDir();
+        previous_ = orb::setAudioEngine(orb::createNullAudioEngine());
+        Kiv::GD::Shared::getInstance()->getSaved().set("SOUND_ON", true);
+    }
+    void TearDown() override { orb::setAudioEngine(std::move(previous_)); }
+
+    orb::AudioEngine& engine() { return *orb::getAudioEngine(); }
+    const std::vector<orb::AudioRequest>& requests() { return orb::recordedRequests(engine()); }
+    std::vector<orb::AudioRequest> requestsOf(Op op) {
+        std::vector<orb::AudioRequest> out;
+        for (const auto& r : requests())
+            if (r.op == op) out.push_back(r);
+        return out;
+    }
+    // A fresh instance built against this test's backend, with the construction requests
+    // cleared so each test sees only what it asked for.
+    KivGameSounds& sounds() {
+        if (!sounds_) {
+            sounds_ = std::make_unique<KivGameSounds>();
+            orb::clearRecordedRequests(engine());
+        }
+        return *sounds_;
+    }
+
+    std::string dir_;
+    std::unique_ptr<orb::AudioEngine> previous_;
+    std::unique_ptr<KivGameSounds> sounds_;
+};
+
+TEST_F(SoundsTest, ConstructionLimitsInstancesAndPreloadsInOrder) {
+    KivGameSounds built;
+    EXPECT_EQ(engine().getMaxInstances(), 20);
+    std::vector<std::string> preloaded;
+    for (const auto& r : requestsOf(Op::Preload))
+        preloaded.push_back(r.path);
+    EXPECT_EQ(preloaded, (std::vector<std::string>{
+                             "sounds/POL-savage-match-short.ogg",
+                             "sounds/POL-savage-match-long.ogg",
+                             "sounds/POL-space-bugs-long.ogg",
+                             "sounds/boom.ogg",
+                             "sounds/boom_2.ogg",
+                             "sounds/click.ogg",
+                             "sounds/aim.ogg",
+                             "sounds/rocket.ogg",
+                             "sounds/star.ogg",
+                             "sounds/star.ogg",
+                             "sounds/slow_start.ogg",
+                             "sounds/slow_end.ogg",
+                             "sounds/port.ogg",
+                             "sounds/next_level.ogg",
+                             "sounds/meow.ogg",
+                             "sounds/boom_ship.ogg",
+                             "sounds/big_cat.ogg",
+                         }));
+    EXPECT_TRUE(requestsOf(Op::Play).empty());
+    EXPECT_EQ(built.musicId(), -1);
+}
+
+TEST_F(SoundsTest, EffectsPlayOnceWithTheirVolumes) {
+    struct Row {
+        const char* name;
+        const char* file;
+        float volume;
+    };
+    const Row rows[] = {
+        {"click", "sounds/click.ogg", 1.0f},
+        {"aim", "sounds/aim.ogg", 0.8f},
+        {"rocket", "sounds/rocket.ogg", 0.8f},
+        {"star", "sounds/star.ogg", 0.78f},
+        {"slow_start", "sounds/slow_start.ogg", 1.0f},
+        {"slow_end", "sounds/slow_end.ogg", 1.0f},
+        {"port", "sounds/port.ogg", 0.5f},
+        {"next_level", "sounds/next_level.ogg", 1.0f},
+        {"meow", "sounds/meow.ogg", 1.0f},
+        {"boom_ship", "sounds/boom_ship.ogg", 0.7f},
+        {"bit_cat", "sounds/big_cat.ogg", 0.15f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        orb::clearRecordedRequests(engine());
+        sounds().play(r.name);
+        const auto plays = requestsOf(Op::Play);
+        ASSERT_EQ(plays.size(), 1u);
+        EXPECT_EQ(plays[0].path, r.file);
+        EXPECT_FLOAT_EQ(plays[0].volume, r.volume);
+        EXPECT_FALSE(plays[0].loop);
+    }
+    orb::clearRecordedRequests(engine());
+    for (const char* other : {"", "Click", "big_cat", "boom ", "music"})
+        sounds().play(other);
+    EXPECT_TRUE(requests().empty());
+}
+
+TEST_F(SoundsTest, BoomPicksItsFileFromTheRandomStream) {
+    int plain = 0, second = 0;
+    for (long seed = 1; seed <= 400; ++seed) {
+        srand48(seed);
+        const bool odd = lrand48() % 2 == 1;
+        srand48(seed);
+        sounds();
+        orb::clearRecordedRequests(engine());
+        sounds().play("boom");
+        const auto plays = requestsOf(Op::Play);
+        ASSERT_EQ(plays.size(), 1u);
+        EXPECT_EQ(plays[0].path, odd ? "sounds/boom.ogg" : "sounds/boom_2.ogg") << seed;
+        EXPECT_FLOAT_EQ(plays[0].volume, 0.5f);
+        (plays[0].path == "sounds/boom.ogg" ? plain : second)++;
+        engine().update(1.0f); // let the one-shot finish so the instance limit never bites
+    }
+    // Roughly even over many seeds.
+    EXPECT_GT(plain, 140);
+    EXPECT_GT(second, 140);
+}
+
+TEST_F(SoundsTest, SoundOffSilencesEffectsAndMusic) {
+    sounds().soundOff();
+    EXPECT_FALSE(sounds().isSoundOn());
+    orb::clearRecordedRequests(engine());
+    sounds().play("click");
+    sounds().playMusic(KivGameSounds::Music::Menu);
+    sounds().playMusic(KivGameSounds::Music::Game);
+    EXPECT_TRUE(requests().empty());
+    EXPECT_EQ(sounds().musicId(), -1);
+}
+
+TEST_F(SoundsTest, TheSwitchIsSaved) {
+    sounds().soundOff();
+    EXPECT_FALSE(Kiv::GD::GDSaved().get("SOUND_ON").asBool()) << "a restart reads it back";
+    sounds().soundOn();
+    EXPECT_TRUE(Kiv::GD::GDSaved().get("SOUND_ON").asBool());
+    EXPECT_TRUE(requestsOf(Op::Play).empty()) << "soundOn starts no music by itself";
+}
+
+TEST_F(SoundsTest, MusicLoopsAtItsVolumeAndReplacesThePreviousTrack) {
+    sounds().playMusic(KivGameSounds::Music::Game);
+    const int first = sounds().musicId();
+    sounds().playMusic(KivGameSounds::Music::Game);
+    const int second = sounds().musicId();
+    EXPECT_NE(first, -1);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(engine().getActiveCount(), 1);
+    EXPECT_EQ(engine().getState(first), orb::AudioState::Stopped);
+    EXPECT_EQ(engine().getState(second), orb::AudioState::Playing);
+    for (const auto& p : requestsOf(Op::Play)) {
+        EXPECT_TRUE(p.path == "sounds/POL-savage-match-long.ogg" ||
+                    p.path == "sounds/POL-space-bugs-long.ogg")
+            << p.path;
+        EXPECT_TRUE(p.loop);
+        EXPECT_FLOAT_EQ(p.volume, 0.6f);
+    }
+    sounds().playMusic(KivGameSounds::Music::Menu);
+    EXPECT_EQ(requestsOf(Op::Play).back().path, "sounds/POL-savage-match-short.ogg");
+    EXPECT_EQ(engine().getActiveCount(), 1);
+}
+
+TEST_F(SoundsTest, GameTrackIsChosenByTheRandomStream) {
+    for (long seed = 1; seed <= 20; ++seed) {
+        srand48(seed);
+        const long pick = lrand48() % 2;
+        srand48(seed);
+        sounds().playMusic(KivGameSounds::Music::Game);
+        EXPECT_EQ(requestsOf(Op::Play).back().path, pick == 0 ? "sounds/POL-savage-match-long.ogg"
+                                                              : "sounds/POL-space-bugs-long.ogg");
+    }
+}
+
+TEST_F(SoundsTest, SoundOffStopsEverythingAndMenuMusicComesBackOnce) {
+    sounds().playMusic(KivGameSounds::Music::Game);
+    sounds().play("click");
+    const int music = sounds().musicId();
+    sounds().soundOff();
+    EXPECT_EQ(requestsOf(Op::StopAll).size(), 1u);
+    EXPECT_EQ(engine().getActiveCount(), 0);
+    EXPECT_EQ(sounds().musicId(), music) << "the id is left as it was";
+
+    orb::clearRecordedRequests(engine());
+    sounds().soundOn();
+    sounds().playMusic(KivGameSounds::Music::Menu);
+    const auto plays = requestsOf(Op::Play);
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(plays[0].path, "sounds/POL-savage-match-short.ogg");
+    EXPECT_EQ(engine().getActiveCount(), 1);
+}
+
+TEST_F(SoundsTest, StopAndFreezeMusic) {
+    sounds().frozeMusic(true);
+    sounds().frozeMusic(false);
+    sounds().stopMusic();
+    EXPECT_TRUE(requests().empty()) << "nothing happens without music";
+
+    sounds().playMusic(KivGameSounds::Music::Menu);
+    const int id = sounds().musicId();
+    sounds().frozeMusic(true);
+    EXPECT_EQ(engine().getState(id), orb::AudioState::Paused);
+    EXPECT_EQ(requestsOf(Op::Pause).back().id, id);
+    sounds().frozeMusic(false);
+    EXPECT_EQ(engine().getState(id), orb::AudioState::Playing);
+    EXPECT_EQ(requestsOf(Op::Resume).back().id, id);
+    sounds().stopMusic();
+    EXPECT_EQ(sounds().musicId(), -1);
+    EXPECT_EQ(engine().getState(id), orb::AudioState::Stopped);
+    EXPECT_EQ(requestsOf(Op::Stop).back().id, id);
+}
+
+TEST_F(SoundsTest, SingletonIsStable) {
+    EXPECT_EQ(KivGameSounds::getInstance(), KivGameSounds::getInstance());
+}
+
+} // namespace
