@@ -1,0 +1,75 @@
+// InputLog: the input of a game with the fixed step it arrived in, as recorded by --record and
+// fed back by --replay, so that a headless replay reproduces a game exactly.
+//
+// The text form is line based ("veltranix-input 1", "seed N", "frames N", then one event a
+// line); floats are written with nine significant digits, which round-trips every float. The
+// recorder listens on the engine's dispatcher with fixed-priority listeners, so it sees what the
+// game saw from any source (window, autoplay). It does not see touches a node-tied listener
+// swallows. Main thread only.
+#pragma once
+
+#include "base/Math.h"
+#include "base/Ref.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orb {
+class EventListener;
+}
+
+namespace Kiv::Run {
+
+struct InputEvent {
+    enum class Kind { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyDown, KeyUp };
+    uint64_t frame = 0; // the fixed step it is delivered before
+    Kind kind = Kind::TouchBegan;
+    int id = 0;         // touch id, or the engine's key code
+    orb::Vec2 location; // design space (touches only)
+
+    bool operator==(const InputEvent&) const = default;
+};
+
+struct InputLog {
+    long seed = 0;
+    uint64_t frames = 0; // length of the recorded run in fixed steps
+    std::vector<InputEvent> events;
+};
+
+// The text form of `log`.
+std::string writeInputLog(const InputLog& log);
+// Parses the text form; false with `error` set on anything malformed (nothing is half-read).
+bool readInputLog(const std::string& text, InputLog& out, std::string& error);
+// Delivers one event through the Director's event dispatcher.
+void deliver(const InputEvent& event);
+
+// Records every touch and key event the dispatcher delivers, stamped with `frameNow()`.
+class InputRecorder {
+public:
+    explicit InputRecorder(std::function<uint64_t()> frameNow);
+    ~InputRecorder();
+    InputRecorder(const InputRecorder&) = delete;
+    InputRecorder& operator=(const InputRecorder&) = delete;
+
+    const std::vector<InputEvent>& events() const { return events_; }
+
+private:
+    std::function<uint64_t()> frameNow_;
+    std::vector<InputEvent> events_;
+    orb::RefPtr<orb::EventListener> touch_, keys_;
+};
+
+// Feeds a log back: `deliverFrame(n)` delivers every event of step n, in recorded order.
+class InputPlayer {
+public:
+    explicit InputPlayer(std::vector<InputEvent> events) : events_(std::move(events)) {}
+    void deliverFrame(uint64_t frame);
+
+private:
+    std::vector<InputEvent> events_;
+    size_t next_ = 0;
+};
+
+} // namespace Kiv::Run

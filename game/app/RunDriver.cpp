@@ -1,0 +1,395 @@
+// RunDriver: folders, seed policy, input sources, event log, screenshot, recording and report.
+//
+// Step bookkeeping: `beforeStep(k)` is where step k's input is delivered (replay, autoplay);
+// input arriving from the platform between steps is stamped with the step it precedes, so a
+// replay that delivers it in beforeStep(k) reproduces the game exactly. The event log is
+// re-attached whenever a new game scene starts (a replay press builds one).
+#include "app/RunDriver.h"
+
+#include "app/Autoplay.h"
+#include "app/InputLog.h"
+#include "app/KivApplication.h"
+#include "app/KivGameScene.h"
+#include "core/KivGame.h"
+#include "core/KivObserver.h"
+#include "data/GD.h"
+
+#include "base/Log.h"
+#include "platform/Application.h"
+#include "platform/FileUtils.h"
+#include "scene/Director.h"
+#include "scene/Scheduler.h"
+#include "ui/KivGameUI.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#ifndef VELTRANIX_ASSET_DIR
+#define VELTRANIX_ASSET_DIR "assets"
+#endif
+
+namespace Kiv::Run {
+namespace {
+
+constexpr const char* kTag = "RUN";
+constexpr uint64_t kDefaultHeadlessFrames = 600; // 10 s when a headless run names no length
+
+// --- JSON text ----------------------------------------------------------------------------
+
+std::string jsonNumber(double v) {
+    if (!std::isfinite(v)) return "null";
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+// A payload as JSON text; members come out ordered by key (the payload's own order).
+std::string jsonPayload(const json98::Json& v) {
+    switch (v.kind()) {
+    case json98::Json::Null: return "null";
+    case json98::Json::Int: return std::to_string(v.long_value());
+    case json98::Json::Double: return jsonNumber(v.double_value());
+    case json98::Json::Bool: return v.bool_value() ? "true" : "false";
+    case json98::Json::String: return jsonString(v.string_value());
+    case json98::Json::Array: {
+        std::string out = "[";
+        bool first = true;
+        for (const auto& item : v.array_items()) {
+            if (!first) out += ",";
+            first = false;
+            out += jsonPayload(item);
+        }
+        return out + "]";
+    }
+    case json98::Json::Object: {
+        std::string out = "{";
+        bool first = true;
+        for (const auto& [key, member] : v.object_items()) {
+            if (!first) out += ",";
+            first = false;
+            out += jsonString(key) + ":" + jsonPayload(member);
+        }
+        return out + "}";
+    }
+    }
+    return "null";
+}
+
+const char* stateName(KivHero::State s) {
+    switch (s) {
+    case KivHero::State::Left: return "Left";
+    case KivHero::State::Right: return "Right";
+    case KivHero::State::Stop: return "Stop";
+    }
+    return "Stop";
+}
+
+// --- the event log --------------------------------------------------------------------------
+
+class EventLog : public KivObserver {
+public:
+    explicit EventLog(const uint64_t* frame) : frame_(frame) {}
+    void onNotify(GameEvent event, json98::Json payload) override {
+        lines_.push_back("{\"frame\":" + std::to_string(*frame_) +
+                         ",\"event\":" + jsonString(gameEventName(event)) +
+                         ",\"payload\":" + jsonPayload(payload) + "}");
+    }
+    const std::vector<std::string>& lines() const { return lines_; }
+
+private:
+    const uint64_t* frame_;
+    std::vector<std::string> lines_;
+};
+
+bool writeFile(const std::string& path, const std::string& text, std::string& error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) out << text;
+    if (!out) {
+        error = "cannot write '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+bool readFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+orb::RunMode engineMode(Mode m) {
+    switch (m) {
+    case Mode::Window: return orb::RunMode::Window;
+    case Mode::Offscreen: return orb::RunMode::Offscreen;
+    case Mode::Headless: return orb::RunMode::Headless;
+    }
+    return orb::RunMode::Headless;
+}
+
+// Everything one run keeps between its steps.
+struct Session {
+    uint64_t nextFrame = 0; // the step that input arriving now belongs to
+    double gameTime = 0;
+    KivGame* attachedGame = nullptr;
+    EventLog events{&nextFrame};
+    std::unique_ptr<InputRecorder> recorder;
+    std::unique_ptr<InputPlayer> player;
+    std::unique_ptr<Autoplay> autoplay;
+    bool wantRecorder = false;
+    uint64_t screenshotFrame = UINT64_MAX;
+    std::string screenshotPath;
+    bool screenshotTaken = false;
+
+    // Hooks the event log onto the running game, once per game layer.
+    void attachToRunningGame() {
+        KivGameScene* scene =
+            KivGameScene::fromScene(orb::Director::getInstance()->getRunningScene());
+        KivGame* game = scene ? scene->getGame() : nullptr;
+        if (game && game != attachedGame) {
+            game->attach(&events);
+            attachedGame = game;
+        }
+    }
+};
+
+std::string buildReport(const Session& s, uint64_t frames, long seed) {
+    KivGameScene* scene = KivGameScene::fromScene(orb::Director::getInstance()->getRunningScene());
+    const KivGame* game = scene ? scene->getGame() : nullptr;
+    const KivGameUI* ui = scene ? scene->getUI() : nullptr;
+    const KivHero* hero = game ? game->getHero() : nullptr;
+    auto* gd = Kiv::GD::Shared::getInstance();
+
+    char buf[96];
+    std::string out = "{\n";
+    out += "  \"frames\": " + std::to_string(frames) + ",\n";
+    std::snprintf(buf, sizeof buf, "%.6f", s.gameTime);
+    out += std::string("  \"gameTime\": ") + buf + ",\n";
+    out += "  \"seed\": " + std::to_string(seed) + ",\n";
+    out += "  \"events\": [";
+    const auto& lines = s.events.lines();
+    for (size_t i = 0; i < lines.size(); ++i)
+        out += (i ? ",\n    " : "\n    ") + lines[i];
+    out += lines.empty() ? "],\n" : "\n  ],\n";
+    out += "  \"score\": " + std::to_string(ui ? static_cast<int>(ui->score.total) : 0) + ",\n";
+    out += "  \"level\": " + std::to_string(gd->getStatic().level) + ",\n";
+    out += "  \"stars\": " + std::to_string(gd->getSaved().get("CNT_STARS").asInt()) + ",\n";
+    if (hero) {
+        std::snprintf(buf, sizeof buf, "%.6f", hero->getOrbitAngleDeg());
+        out += std::string("  \"ship\": {\"angleDeg\": ") + buf +
+               ", \"state\": " + jsonString(stateName(hero->getState())) +
+               ", \"active\": " + (hero->isActive() ? "true" : "false") + "}\n";
+    } else {
+        out += "  \"ship\": null\n";
+    }
+    out += "}\n";
+    return out;
+}
+
+std::string buildSummary(const Session& s, uint64_t frames, long seed) {
+    KivGameScene* scene = KivGameScene::fromScene(orb::Director::getInstance()->getRunningScene());
+    const KivGameUI* ui = scene ? scene->getUI() : nullptr;
+    auto* gd = Kiv::GD::Shared::getInstance();
+    char line[240];
+    std::snprintf(line, sizeof line,
+                  "veltranix: %" PRIu64 " frames (%.2f s of game time), seed %ld, score %d, "
+                  "level %d, stars %d, %zu game events",
+                  frames, s.gameTime, seed, ui ? static_cast<int>(ui->score.total) : 0,
+                  gd->getStatic().level, gd->getSaved().get("CNT_STARS").asInt(),
+                  s.events.lines().size());
+    return line;
+}
+
+} // namespace
+
+RunResult runGame(const Options& options) {
+    RunResult result;
+
+    // Input from a recording: its seed and length, unless the command line says otherwise.
+    InputLog replay;
+    if (!options.replayPath.empty()) {
+        std::string text, why;
+        if (!readFile(options.replayPath, text) || !readInputLog(text, replay, why)) {
+            result.exitCode = 1;
+            result.error = "cannot replay '" + options.replayPath +
+                           "': " + (why.empty() ? std::string("unreadable") : why);
+            return result;
+        }
+    }
+
+    // Folders: assets first (search paths hang from the root), then the saved data.
+    auto* files = orb::FileUtils::getInstance();
+    std::string assets = options.assetsDir.empty() ? VELTRANIX_ASSET_DIR : options.assetsDir;
+    if (!std::filesystem::is_directory(assets))
+        ORB_LOGW(kTag, "asset folder '%s' not found; images, sounds and fonts will be missing",
+                 assets.c_str());
+    if (assets.back() != '/') assets += '/';
+    files->setDefaultResourceRootPath(assets);
+    files->setSearchPaths({});
+    if (!options.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.dataDir, ec);
+        files->setWritablePath(options.dataDir);
+        // Re-read "GD" from this folder (the data singleton may already exist in this process).
+        Kiv::GD::Shared::getInstance()->getSaved().initGDFile();
+    }
+
+    // Seeds: fixed for --seed, recordings and replays, so every game of the run reproduces.
+    auto* seeds = KivGame::Seed::getInstance();
+    if (options.seed)
+        seeds->setFixed(*options.seed);
+    else if (!options.replayPath.empty())
+        seeds->setFixed(replay.seed);
+    else if (!options.recordPath.empty())
+        seeds->setFixed(seeds->next());
+    else
+        seeds->clearFixed();
+
+    uint64_t frames = 0;
+    if (options.frames)
+        frames = *options.frames;
+    else if (!options.replayPath.empty())
+        frames = replay.frames;
+    else if (options.mode == Mode::Headless)
+        frames = kDefaultHeadlessFrames;
+
+    Session s;
+    if (!options.replayPath.empty()) {
+        s.player = std::make_unique<InputPlayer>(replay.events);
+        if (options.autoplay) ORB_LOGW(kTag, "--replay given: --autoplay is ignored");
+    } else if (options.autoplay) {
+        // The player's stream hangs off the seed so that a seeded demo is the same every time.
+        s.autoplay = std::make_unique<Autoplay>(static_cast<uint64_t>(
+            options.seed ? *options.seed : (seeds->isFixed() ? seeds->next() : 0x5eed)));
+    }
+    s.wantRecorder = !options.recordPath.empty();
+
+    orb::RunConfig config;
+    config.mode = engineMode(options.mode);
+    config.maxFrames = frames;
+    config.realAudio = options.mode == Mode::Window;
+    if (!options.screenshotPath.empty()) {
+        if (options.mode == Mode::Headless) {
+            ORB_LOGW(kTag, "--screenshot needs a window or --offscreen; none is taken");
+        } else if (options.screenshotAtSec) {
+            s.screenshotFrame = framesForSeconds(*options.screenshotAtSec);
+            s.screenshotPath = options.screenshotPath;
+            if (frames == 0 || frames > s.screenshotFrame + 1) {
+                // Taken in the step's aftermath, from the frame drawn last.
+            } else {
+                config.capturePath = options.screenshotPath;
+                s.screenshotTaken = true;
+            }
+        } else {
+            config.capturePath = options.screenshotPath;
+            s.screenshotTaken = true;
+        }
+    }
+
+    config.beforeStep = [&s](uint64_t step) {
+        s.nextFrame = step;
+        if (s.wantRecorder && !s.recorder)
+            s.recorder = std::make_unique<InputRecorder>([&s] { return s.nextFrame; });
+        s.attachToRunningGame();
+        if (s.player) s.player->deliverFrame(step);
+        if (s.autoplay) s.autoplay->step(step);
+        s.gameTime += orb::Application::kFixedStep *
+                      double(orb::Director::getInstance()->getScheduler()->getTimeScale());
+    };
+    config.afterStep = [&s](uint64_t step) {
+        s.nextFrame = step + 1;
+        s.attachToRunningGame();
+        if (!s.screenshotTaken && step >= s.screenshotFrame) {
+            s.screenshotTaken = true;
+            if (auto* app = orb::Application::getInstance();
+                !app || !app->captureFrame(s.screenshotPath))
+                ORB_LOGW(kTag, "could not write the screenshot '%s'", s.screenshotPath.c_str());
+        }
+    };
+
+    orb::Director::getInstance()->reset();
+    KivApplication* app = KivApplication::startHook();
+    const int rc = app->run(config);
+    const uint64_t ran = app->getStepCount();
+
+    result.frames = ran;
+    result.seed = seeds->last();
+    result.report = buildReport(s, ran, result.seed);
+    result.summary = buildSummary(s, ran, result.seed);
+    if (rc != 0) {
+        result.exitCode = 1;
+        result.error = "the platform could not start";
+    }
+
+    if (!options.recordPath.empty()) {
+        InputLog log;
+        log.seed = result.seed;
+        log.frames = ran;
+        if (s.recorder) log.events = s.recorder->events();
+        std::string why;
+        if (!writeFile(options.recordPath, writeInputLog(log), why)) {
+            result.exitCode = 1;
+            result.error = why;
+        }
+    }
+    if (!options.reportPath.empty()) {
+        std::string why;
+        if (!writeFile(options.reportPath, result.report, why)) {
+            result.exitCode = 1;
+            result.error = why;
+        }
+    }
+
+    // The recorder and the log point into this session: drop them before it goes.
+    s.recorder.reset();
+    orb::Director::getInstance()->reset();
+    return result;
+}
+
+int runMain(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    Options options;
+    std::string error;
+    switch (parseCommandLine(args, options, error)) {
+    case ParseStatus::Help: std::cout << helpText(); return 0;
+    case ParseStatus::Error: std::cerr << "veltranix: " << error << "\n"; return 2;
+    case ParseStatus::Ok: break;
+    }
+    RunResult r = runGame(options);
+    if (!r.error.empty()) std::cerr << "veltranix: " << r.error << "\n";
+    if (!options.quiet) std::cout << r.summary << "\n";
+    return r.exitCode;
+}
+
+} // namespace Kiv::Run

@@ -1,0 +1,42 @@
+// RunOptions: the command line of `veltranix`, for players and for tests.
+//
+// Parsing only: no file is touched and nothing runs here (RunDriver does that). Unknown options
+// and bad values are errors with a one-line message; `--help` asks for the help text. Frame
+// counts are fixed 1/60 s steps, so "--seconds S" means round(S × 60) steps of game time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Kiv::Run {
+
+enum class Mode { Window, Offscreen, Headless };
+
+struct Options {
+    Mode mode = Mode::Window;
+    std::optional<long> seed;       // --seed: every game seeds lrand48 with it
+    std::string dataDir;            // --data-dir: where "GD" lives ("" = the platform default)
+    std::string assetsDir;          // --assets: the asset tree ("" = the build's tree)
+    std::optional<uint64_t> frames; // --frames, or --seconds × 60: stop after that many steps
+    std::string recordPath;         // --record: write the input stream here at exit
+    std::string replayPath;         // --replay: feed this input stream instead of a player
+    std::string reportPath;         // --report: write the JSON report here at exit
+    std::string screenshotPath;     // --screenshot: PNG of the frame at --at (or the last one)
+    std::optional<double> screenshotAtSec; // --at
+    bool autoplay = false; // --autoplay: the built-in player holds the screen halves
+    bool quiet = false;    // --quiet: no summary line at exit
+};
+
+enum class ParseStatus { Ok, Help, Error };
+
+// Fills `out` from the arguments after the program name; on Error `error` says why.
+ParseStatus parseCommandLine(const std::vector<std::string>& args, Options& out,
+                             std::string& error);
+// The text `--help` prints.
+std::string helpText();
+// The number of fixed steps in `sec` seconds (rounded to the nearest step).
+uint64_t framesForSeconds(double sec);
+
+} // namespace Kiv::Run

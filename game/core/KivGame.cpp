@@ -1,0 +1,232 @@
+// KivGame: arena creation, input to motion state, the ship's fate, and the event hub.
+//
+// The arena parts that other work brings (background, boss, bullets, explosions, scene effects,
+// bonus units) join at the marked steps of `init` and behind the private seams at the bottom;
+// until then those calls do nothing. Input arrives through node-tied listeners, so a paused
+// layer (a replay press, the end of a game) hears nothing.
+#include "core/KivGame.h"
+
+#include "data/GD.h"
+#include "data/KivGameSounds.h"
+
+#include "base/Log.h"
+#include "scene/Director.h"
+#include "scene/Event.h"
+#include "scene/EventDispatcher.h"
+#include "scene/Scheduler.h"
+
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+constexpr double kW = 360.0; // design width, the unit of every size
+} // namespace
+
+// --- seed ----------------------------------------------------------------------------------
+
+KivGame::Seed* KivGame::Seed::getInstance() {
+    static Seed instance;
+    return &instance;
+}
+
+void KivGame::Seed::setFixed(long seed) {
+    fixed_ = true;
+    value_ = seed;
+}
+
+void KivGame::Seed::clearFixed() { fixed_ = false; }
+
+long KivGame::Seed::next() {
+    if (fixed_) {
+        last_ = value_;
+    } else {
+        // The one clock read of the game, and only for the seed: rules never read time.
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::system_clock::now().time_since_epoch());
+        last_ = static_cast<long>(ms.count());
+    }
+    return last_;
+}
+
+// --- creation ------------------------------------------------------------------------------
+
+orb::RefPtr<KivGame> KivGame::create() { return orb::createWithInit<KivGame>(); }
+
+KivGame::KivGame() = default;
+KivGame::~KivGame() = default;
+
+bool KivGame::init() {
+    if (!orb::Layer::init()) return false;
+    Kiv::GD::Shared::getInstance()->getStatic().level = 0;
+    orb::Director* director = orb::Director::getInstance();
+    director->getScheduler()->setTimeScale(1.0f); // a game always starts at normal speed
+
+    const orb::Vec2 origin = director->getVisibleOrigin();
+    const orb::Size visible = director->getVisibleSize();
+    orbitRadius_ = static_cast<float>(kW * 0.5 * 0.9);
+    orbitCenterX_ = origin.x + visible.width * 0.5f;
+    // The arena sits one tenth of W above the middle of the screen.
+    orbitCenterY_ = static_cast<float>(origin.y + visible.height * 0.5 + kW * 0.1);
+
+    // Background joins here: create, attach to this layer's observers, add at kZBackground.
+
+    auto hero = KivHero::create(getOrbitCenter(), orbitRadius_);
+    if (!hero) return false;
+    hero_ = hero.get();
+    hero_->showHero();
+    if (orb::Node* streak = hero_->initSmash()) addChild(streak, kZStreak);
+    addChild(hero_, kZHero);
+    updatedNodes_.push_back(hero_);
+
+    // Boss joins here: create for the ship, place at the orbit centre, attach this layer to
+    // it, add at kZBoss, append to updatedNodes_. The boss seeds lrand48 at its creation; until
+    // it exists the layer does it at the same moment.
+    srand48(Seed::getInstance()->next());
+
+    // Bullets (kZBullets), explosions (kZBooms), scene effects (this layer to its observers,
+    // it to this layer's observers, default z) and bonus units (the same wiring, kZSurprise)
+    // join here, in that order; then the boss is started.
+
+    scheduleUpdate();
+
+    auto touch = orb::EventListenerTouchAllAtOnce::create();
+    touch->onTouchesBegan = [this](const std::vector<orb::Touch*>& t, orb::Event*) {
+        onTouchesBeganOrMoved(t);
+    };
+    touch->onTouchesMoved = touch->onTouchesBegan;
+    // Any lifted finger stops the ship, even with others still down.
+    touch->onTouchesEnded = [this](const std::vector<orb::Touch*>&, orb::Event*) {
+        setHeroState(KivHero::State::Stop);
+    };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch.get(), this);
+
+    auto keys = orb::EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](orb::KeyCode k, orb::Event*) { onKeyPressed(k); };
+    keys->onKeyReleased = [this](orb::KeyCode, orb::Event*) { setHeroState(KivHero::State::Stop); };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys.get(), this);
+    return true;
+}
+
+// --- input ---------------------------------------------------------------------------------
+
+void KivGame::onTouchesBeganOrMoved(const std::vector<orb::Touch*>& touches) {
+    if (touches.empty()) return;
+    const orb::Vec2 p = touches.front()->getLocation();
+    orb::Director* director = orb::Director::getInstance();
+    // The split is the middle of what is on screen: with the no-border policy on a screen
+    // narrower than 9:16 the visible area starts right of x = 0, so half the visible width
+    // alone would put part of the left half on the right.
+    const double middle =
+        double(director->getVisibleOrigin().x) + double(director->getVisibleSize().width) * 0.5;
+    setHeroState(double(p.x) < middle ? KivHero::State::Left : KivHero::State::Right);
+}
+
+void KivGame::onKeyPressed(orb::KeyCode key) {
+    if (key == orb::KeyCode::RightArrow)
+        setHeroState(KivHero::State::Right);
+    else if (key == orb::KeyCode::LeftArrow)
+        setHeroState(KivHero::State::Left);
+}
+
+// --- the ship ------------------------------------------------------------------------------
+
+void KivGame::setHeroState(KivHero::State state) {
+    if (state == KivHero::State::Stop) {
+        notify(GameEvent::HeroStopped, json98::Json(0));
+        stopBullets();
+    } else {
+        notify(GameEvent::HeroMoving, json98::Json(0));
+        if (hero_->isActive()) startBullets();
+    }
+    hero_->setState(state);
+}
+
+json98::Json KivGame::shipBoomPayload(bool soundOn) const {
+    json98::Json boom;
+    boom["x"] = json98::Json(double(hero_->getPositionX()));
+    boom["y"] = json98::Json(double(hero_->getPositionY()));
+    boom["size"] = json98::Json(1.1);
+    boom["soundOn"] = json98::Json(soundOn);
+    boom["psDetailOn"] = json98::Json(true);
+    boom["psDetailColor.r"] = json98::Json(230);
+    boom["psDetailColor.g"] = json98::Json(255);
+    boom["psDetailColor.b"] = json98::Json(255);
+    return boom;
+}
+
+void KivGame::heroKilled() {
+    pauseSurprise();
+    hero_->hideHero();
+    stopBullets();
+    runExplosion(shipBoomPayload(false));
+    KivGameSounds::getInstance()->play("boom_ship");
+}
+
+void KivGame::heroRevived() {
+    resumeSurprise();
+    hero_->showHero();
+    startBullets(); // even standing still: the next state change stops them again
+}
+
+void KivGame::endGame() {
+    pauseSurprise();
+    hero_->pause();
+    stopBoss();
+    runExplosion(shipBoomPayload(true));
+    hero_->hideHero();
+    stopBullets();
+}
+
+// --- the hub -------------------------------------------------------------------------------
+
+void KivGame::onNotify(GameEvent event, json98::Json payload) {
+    switch (event) {
+    case GameEvent::HeroHit:
+        heroKilled();
+        notify(GameEvent::HeroKilled, json98::Json(0));
+        break;
+    case GameEvent::GameEnd: endGame(); break;
+    case GameEvent::HeroRevive: heroRevived(); break;
+    case GameEvent::ScoreChanged: stageBoss(payload["score"].int_value()); break;
+    case GameEvent::Boom: runExplosion(payload); break;
+    default: break;
+    }
+    notify(event, payload);
+}
+
+void KivGame::update(float dt) {
+    for (orb::Node* node : updatedNodes_)
+        node->update(dt);
+}
+
+// --- seams to the arena parts that join later ----------------------------------------------
+
+void KivGame::runExplosion(const json98::Json& boom) {
+    // The explosions take a copy: booms_->runExplosion(boom).
+    (void)boom;
+}
+
+void KivGame::startBullets() {
+    // bullets_->start() once the shots exist.
+}
+
+void KivGame::stopBullets() {
+    // bullets_->stop() once the shots exist.
+}
+
+void KivGame::pauseSurprise() {
+    // The bonus units' node freezes: surprise_->pause().
+}
+
+void KivGame::resumeSurprise() {
+    // surprise_->resume().
+}
+
+void KivGame::stageBoss(int score) {
+    // boss_->stageBoss(score) once the boss exists.
+    (void)score;
+}
+
+void KivGame::stopBoss() {
+    // boss_->stop(): no more hit checks, no next ability.
+}

@@ -1,0 +1,118 @@
+// KivGame: the layer that holds one running game. It builds the arena, turns touches and arrow
+// keys into the ship's motion state, drives the per-frame update of the ship (then the boss),
+// carries out the kill, revive and end-of-game sequences, and is the event hub: it reacts to the
+// events it receives and relays every one of them, unchanged, to its own observers.
+//
+// It does not count score, levels or stars (the HUD does) and does not pick attacks (the boss
+// does). Every arena object is a child (the engine's tree owns it); the layer keeps plain
+// pointers. Arena parts that are not built yet (background, boss, bullets, explosions, scene
+// effects, bonus units) are null and reached only through the small private seams below, at the
+// depths they will take. One layer per game scene, never reused. Main thread only; `update`
+// gets the scaled frame time.
+#pragma once
+
+#include "core/KivHero.h"
+#include "core/KivObserver.h"
+#include "core/KivSubject.h"
+#include "json98/Json.h"
+
+#include "scene/Scene.h"
+
+#include <vector>
+
+class KivBg;
+class KivBoss;
+class KivGameSceneEffect;
+class KivSurprise;
+class KivBullets;
+class KivBooms;
+
+namespace orb {
+class Touch;
+class Event;
+enum class KeyCode;
+} // namespace orb
+
+class KivGame : public orb::Layer, public KivObserver, public KivSubject {
+public:
+    // Local z-orders of the arena's children.
+    static constexpr int kZBackground = 0;
+    static constexpr int kZBullets = 1;
+    static constexpr int kZStreak = 2;
+    static constexpr int kZBoss = 3;
+    static constexpr int kZHero = 4;
+    static constexpr int kZBooms = 5;
+    static constexpr int kZSurprise = 6;
+
+    // Where each new game's lrand48 seed comes from: a fixed value (--seed, recordings,
+    // replays) or the clock. Named singleton; the boss takes over the seeding when it exists.
+    class Seed {
+    public:
+        static Seed* getInstance();
+        // Every later game seeds with `seed`.
+        void setFixed(long seed);
+        // Later games seed from the clock (milliseconds).
+        void clearFixed();
+        bool isFixed() const { return fixed_; }
+        // The seed for a game being created now (fixed, or the clock); remembered as last().
+        long next();
+        // The seed the most recent game used (0 before any game).
+        long last() const { return last_; }
+
+    private:
+        Seed() = default;
+        bool fixed_ = false;
+        long value_ = 0;
+        long last_ = 0;
+    };
+
+    // Builds the whole arena and starts it; null when creation fails.
+    static orb::RefPtr<KivGame> create();
+    KivGame();
+    ~KivGame() override;
+    bool init() override;
+
+    // Sets the ship's motion state and tells the others (HeroMoving / HeroStopped, bullets).
+    void setHeroState(KivHero::State state);
+    // On HeroHit: bonus units paused, ship hidden, firing stopped, explosion and "boom_ship".
+    void heroKilled();
+    // On HeroRevive: bonus units resumed, ship shown blinking, firing started.
+    void heroRevived();
+    // On GameEnd: everything frozen, boss stopped, final explosion, ship hidden.
+    void endGame();
+
+    // The hub: own reaction first, then the relay of the same event to every observer.
+    void onNotify(GameEvent event, json98::Json payload) override;
+    // Updates the ship, then the boss.
+    void update(float dt) override;
+
+    KivHero* getHero() const { return hero_; }
+    float getOrbitRadius() const { return orbitRadius_; }
+    orb::Vec2 getOrbitCenter() const { return orb::Vec2(orbitCenterX_, orbitCenterY_); }
+    // The ship-destroyed / game-over explosion request ("soundOn" differs).
+    json98::Json shipBoomPayload(bool soundOn) const;
+
+private:
+    void onTouchesBeganOrMoved(const std::vector<orb::Touch*>& touches);
+    void onKeyPressed(orb::KeyCode key);
+
+    // Seams to the arena parts that join later; each does nothing while its part is absent.
+    void runExplosion(const json98::Json& boom);
+    void startBullets();
+    void stopBullets();
+    void pauseSurprise();
+    void resumeSurprise();
+    void stageBoss(int score);
+    void stopBoss();
+
+    KivBg* bg_ = nullptr;
+    KivBoss* boss_ = nullptr;
+    KivHero* hero_ = nullptr;
+    KivGameSceneEffect* effects_ = nullptr;
+    KivSurprise* surprise_ = nullptr;
+    KivBullets* bullets_ = nullptr;
+    std::vector<orb::Node*> updatedNodes_; // the ship, then the boss
+    float orbitRadius_ = 0;
+    float orbitCenterX_ = 0, orbitCenterY_ = 0;
+    KivBooms* booms_ = nullptr;
+};

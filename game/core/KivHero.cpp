@@ -1,0 +1,154 @@
+// KivHero: orbit motion, blink-in / hide, motion state, and the ship's look.
+//
+// The look (skeleton data, animation factory, armature display) sits behind Detail::ShipLook so
+// that the rest of the ship does not care whether the skeleton runtime or the ship's art is
+// available: without them the ship is a plain node of the collision diameter and says so in one
+// log line. Positions are computed in double precision and stored as float, and the radius is
+// re-applied every step, so the ship never drifts off the circle.
+#include "core/KivHero.h"
+
+#include "data/Textures.h"
+
+#include "base/Log.h"
+#include "render/MotionStreak.h"
+#include "scene/Action.h"
+#include "scene/Director.h"
+#include "scene/Scheduler.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr double kW = 360.0; // design width, the unit of every size
+constexpr double kPiD = std::numbers::pi;
+
+float globalTimeScale() {
+    const float s = orb::Director::getInstance()->getScheduler()->getTimeScale();
+    // A zero scale would freeze every action anyway; guard the division rather than divide by 0.
+    return s > 0 ? s : 1.0f;
+}
+} // namespace
+
+namespace Kiv::Detail {
+
+// The ship's skeleton display. Falls back to an empty node sized like the ship's body when the
+// skeleton cannot be built, so the game still runs (headless tests, missing art).
+class ShipLook {
+public:
+    // Builds the display for a body of height `bodyHeight`; never returns null.
+    orb::RefPtr<orb::Node> build(float bodyHeight) {
+        // The skeleton runtime joins here: load "ship_2/Ship_2_ske.json" and
+        // "ship_2/Ship_2_tex.json" into this look's own factory, build "Armature", scale it so
+        // that slot "body_1" is `bodyHeight` tall and give every slot texture mipmaps with
+        // linear-mipmap-linear / linear / clamp parameters.
+        ORB_LOGI("HERO", "skeleton display unavailable; the ship is drawn as a plain node");
+        auto node = orb::Node::create();
+        node->setContentSize(orb::Size(bodyHeight, bodyHeight));
+        node->setAnchorPoint(orb::Vec2(0.5f, 0.5f));
+        return node;
+    }
+    // Fades in "loop" so that one pass lasts |passSec| (negative plays backwards).
+    void playLoop(float passSec) { lastPassSec_ = passSec; }
+    float lastPassSec() const { return lastPassSec_; }
+
+private:
+    float lastPassSec_ = 0;
+};
+
+} // namespace Kiv::Detail
+
+orb::RefPtr<KivHero> KivHero::create(const orb::Vec2& center, float radius) {
+    return orb::createWithInit<KivHero>(center, radius);
+}
+
+KivHero::KivHero() = default;
+KivHero::~KivHero() = default;
+
+bool KivHero::init(const orb::Vec2& center, float radius) {
+    if (!orb::Node::init()) return false;
+    center_ = center;
+    radius_ = radius;
+    collisionRadius_ = static_cast<float>(kW * 0.1 * 0.3);
+    speedDPS_ = kBaseSpeedDPS / globalTimeScale();
+    state_ = State::Stop;
+    streak_ = nullptr;
+    active_ = false;
+
+    look_ = std::make_unique<Kiv::Detail::ShipLook>();
+    auto display = look_->build(2.0f * collisionRadius_);
+    display_ = display.get();
+    addChild(display_);
+
+    setPosition(center_.x, center_.y + radius_);
+    setRotation(-180.0f);
+    return true;
+}
+
+void KivHero::update(float dt) {
+    if (isVisible()) updatePosition(dt);
+}
+
+void KivHero::updatePosition(float dt) {
+    const double t = double(dt) / globalTimeScale();
+    if (state_ == State::Stop) return;
+    const orb::Vec2 p = getPosition();
+    const double theta = std::atan2(double(p.y) - center_.y, double(p.x) - center_.x);
+    const double s = state_ == State::Right ? -1.0 : 1.0;
+    const double theta2 = theta + double(speedDPS_) * kPiD / 180.0 * s * t;
+    const double nx = double(center_.x) + double(radius_) * std::cos(theta2);
+    const double ny = double(center_.y) + double(radius_) * std::sin(theta2);
+    setPosition(static_cast<float>(nx), static_cast<float>(ny));
+    setRotation(static_cast<float>(-(theta * 180.0 / kPiD) - 90.0));
+    if (streak_) {
+        streak_->update(static_cast<float>(t));
+        streak_->setPosition(getPosition());
+    }
+}
+
+void KivHero::setState(State state) {
+    state_ = state;
+    switch (state) {
+    case State::Stop: look_->playLoop(kPassStopSec); break;
+    case State::Right: look_->playLoop(-kPassMovingSec); break;
+    case State::Left: look_->playLoop(kPassMovingSec); break;
+    }
+}
+
+void KivHero::showHero() {
+    setVisible(true);
+    setOpacity(255);
+    resume();
+    stopAllActions(); // cancels a hide still waiting, so the state survives a quick revive
+    runAction(orb::sequence(
+        {orb::blink(kBlinkSec, kBlinkTimes), orb::callFunc([this] { active_ = true; })}));
+}
+
+void KivHero::hideHero() {
+    active_ = false;
+    setVisible(false);
+    runAction(orb::sequence({orb::delayTime(kHideDelaySec), orb::callFunc([this] {
+                                 pause();
+                                 state_ = State::Stop; // directly: the animation is left alone
+                             })}));
+}
+
+orb::Node* KivHero::initSmash() {
+    if (streak_) return streak_.get();
+    auto streak = orb::MotionStreak::create(kStreakFadeSec, static_cast<float>(kW * 0.1 * 0.03),
+                                            2.0f * collisionRadius_, orb::Color3B(255, 255, 255),
+                                            Kiv::Textures::get(Kiv::Textures::ID::Ms1));
+    if (!streak) return nullptr;
+    streak->setBlendAdditive(true);
+    streak->setFastMode(false);
+    streak->setPosition(getPosition());
+    streak_ = streak;
+    return streak_.get();
+}
+
+double KivHero::getOrbitAngleDeg() const {
+    const orb::Vec2 p = getPosition();
+    double deg = std::atan2(double(p.y) - center_.y, double(p.x) - center_.x) * 180.0 / kPiD;
+    if (deg < 0) deg += 360.0;
+    if (deg >= 360.0) deg -= 360.0;
+    return deg;
+}

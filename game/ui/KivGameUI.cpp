@@ -1,0 +1,268 @@
+// KivGameUI: HUD layout, score growth, levels with their banner, star slots, slow-motion line.
+//
+// Layout units: W = 360 (design width), fs = int(W × 0.1) = 36, O / V = the visible origin and
+// size. Labels come from the two TTF files; without a font the label is left out and only its
+// text is kept, so headless runs without fonts behave the same. Saved values ("SCORE",
+// "CNT_STARS") go through Kiv::GD, achievements through KivServices, sounds through KivGameSounds.
+#include "ui/KivGameUI.h"
+
+#include "data/GD.h"
+#include "data/KivGameSounds.h"
+#include "data/Textures.h"
+
+#include "base/Log.h"
+#include "platform/KivServices.h"
+#include "render/DrawNode.h"
+#include "render/Label.h"
+#include "render/Sprite.h"
+#include "render/Texture.h"
+#include "scene/Action.h"
+#include "scene/Director.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+constexpr double kW = 360.0;
+const int kFs = static_cast<int>(kW * 0.1);
+constexpr const char* kFontSemiBold = "fonts/TitilliumWeb-SemiBold.ttf";
+constexpr const char* kFontBlack = "fonts/TitilliumWeb-Black.ttf";
+constexpr int kSlotCount = 10;
+
+std::string format(const char* fmt, int v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fmt, v);
+    return buf;
+}
+
+int savedInt(const char* key) {
+    return Kiv::GD::Shared::getInstance()->getSaved().get(key).asInt();
+}
+
+// Registry texture 24 ("sp/heart.png"); null before the registry is loaded or without the image.
+orb::Texture* starSlotTexture() { return Kiv::Textures::get(Kiv::Textures::ID::Heart); }
+
+orb::RefPtr<orb::Label> makeLabel(const std::string& text, const char* font, float size) {
+    auto label = orb::Label::createWithTTF(text, font, size);
+    if (!label) ORB_LOGW("HUD", "font %s unavailable; that label is left out", font);
+    return label;
+}
+} // namespace
+
+// --- creation ------------------------------------------------------------------------------
+
+orb::RefPtr<KivGameUI> KivGameUI::create() { return orb::createWithInit<KivGameUI>(); }
+
+KivGameUI::KivGameUI() = default;
+KivGameUI::~KivGameUI() = default;
+
+bool KivGameUI::init() {
+    if (!orb::Node::init()) return false;
+    gameOver = 1;
+    orb::Director* director = orb::Director::getInstance();
+    const orb::Vec2 o = director->getVisibleOrigin();
+    const orb::Size v = director->getVisibleSize();
+    const float fs = float(kFs);
+
+    auto ui = orb::Node::create();
+    uiNode = ui.get();
+    uiNode->setCascadeOpacityEnabled(true);
+    addChild(uiNode);
+
+    // 1. Score, top-right corner inset by 0.7 fs.
+    const orb::Vec2 scorePos(o.x + v.width - 0.7f * fs, o.y + v.height - 0.7f * fs);
+    score = Score{};
+    if (auto l = makeLabel("0", kFontSemiBold, fs)) {
+        l->setTextColor(orb::Color4B(255, 255, 255, 255));
+        l->setAnchorPoint(orb::Vec2(1.0f, 0.5f));
+        l->setPosition(scorePos);
+        score.label = l.get();
+        uiNode->addChild(l.get());
+    }
+    // 2. Best score, read once: it does not change during the game.
+    const std::string best = format("HIGHSCORE %d", savedInt("SCORE"));
+    if (auto l = makeLabel(best, kFontSemiBold, fs * 0.3f)) {
+        l->setTextColor(orb::Color4B(255, 255, 255, 255));
+        l->setAnchorPoint(orb::Vec2(1.0f, 0.5f));
+        l->setPosition(scorePos - orb::Vec2(0, 0.8f * fs));
+        score.highscoreLabel = l.get();
+        uiNode->addChild(l.get());
+    }
+
+    // 3. Star slots from the top-left corner inset by 0.7 fs; ten exist, maxStars show.
+    stars = Stars{};
+    stars.slotSpacing = fs * 0.6f;
+    const orb::Vec2 base(o.x + 0.7f * fs, o.y + v.height - 0.7f * fs);
+    const int owned = savedInt("CNT_STARS");
+    orb::Texture* heart = starSlotTexture();
+    for (int i = 0; i < kSlotCount; ++i) {
+        const orb::Vec2 pos = base + orb::Vec2(float(i) * stars.slotSpacing, 0);
+        stars.slotPositions.push_back(pos);
+        stars.filled.push_back(i < owned);
+        auto slot = heart ? orb::Sprite::createWithTexture(heart) : orb::Sprite::create();
+        if (heart && heart->getPixelsWide() > 0)
+            slot->setScale(stars.slotSpacing / float(heart->getPixelsWide()) * 0.8f);
+        slot->setPosition(pos);
+        slot->setVisible(i < stars.maxStars);
+        slot->setColor(i < owned ? orb::Color3B::WHITE : orb::Color3B::BLACK);
+        stars.slots.push_back(slot.get());
+        uiNode->addChild(slot.get());
+    }
+
+    // 4. Level banner, above the centre by half the design width plus fs.
+    level = Level{};
+    if (auto l = makeLabel("LEVEL", kFontBlack, 2.0f * fs)) {
+        l->setTextColor(orb::Color4B(255, 255, 255, 255));
+        l->setAnchorPoint(orb::Vec2(0.5f, 0.5f));
+        l->setOpacity(0);
+        l->setPosition(o.x + 0.5f * v.width, float(o.y + 0.5 * v.height + 0.5 * kW + fs));
+        level.label = l.get();
+        uiNode->addChild(l.get());
+    }
+    level.text = "LEVEL";
+
+    // 5. Slow-motion line.
+    auto line = orb::DrawNode::create(2.0f);
+    lineSlow.drawNode = line.get();
+    uiNode->addChild(line.get());
+
+    scheduleUpdate();
+    return true;
+}
+
+// --- per frame and events ------------------------------------------------------------------
+
+void KivGameUI::update(float dt) {
+    if (gameOver != 1) score.update(dt, this);
+}
+
+void KivGameUI::onNotify(GameEvent event, json98::Json payload) {
+    switch (event) {
+    case GameEvent::HeroMoving: score.moving = true; break;
+    case GameEvent::HeroStopped: score.moving = false; break;
+    case GameEvent::AbilityEnd: {
+        const int prev = Kiv::GD::Shared::getInstance()->getStatic().level;
+        level.incCntAbilities();
+        if (Kiv::GD::Shared::getInstance()->getStatic().level != prev)
+            notify(GameEvent::LevelUp, json98::Json(0));
+        break;
+    }
+    case GameEvent::StarCollected: stars.addStar(1); break;
+    case GameEvent::SlowMotionStarted: lineSlow.startLineSlow(payload["dt"].float_value()); break;
+    case GameEvent::HeroKilled:
+        // The revive decision (spend a star and emit HeroRevive, or emit GameEnd) joins here.
+        break;
+    case GameEvent::GameEnd:
+        gameOver = 1;
+        // The end panel and the best-score update join here.
+        break;
+    default: break;
+    }
+}
+
+void KivGameUI::hideUIGame() { uiNode->runAction(orb::fadeTo(0.3, 0)); }
+
+// --- score ---------------------------------------------------------------------------------
+
+void KivGameUI::Score::update(float dt, KivSubject* subject) {
+    if (!moving) return;
+    const float old = total;
+    total = old + dt * pointsPerSecond;
+    if (static_cast<int>(total) > static_cast<int>(old)) {
+        text = format("%d", static_cast<int>(total));
+        if (label) label->setString(text);
+        json98::Json payload;
+        payload["score"] = json98::Json(double(total));
+        if (subject) subject->notify(GameEvent::ScoreChanged, payload);
+    }
+}
+
+// --- stars ---------------------------------------------------------------------------------
+
+void KivGameUI::Stars::addStar(int n) {
+    int count = savedInt("CNT_STARS") + n;
+    if (count > maxStars) count = maxStars;
+    Kiv::GD::Shared::getInstance()->getSaved().set("CNT_STARS", orb::Value(count));
+    updateVisibleStars();
+    KivGameSounds::getInstance()->play("star"); // also when the count was already full
+}
+
+void KivGameUI::Stars::updateVisibleStars() {
+    const int c = savedInt("CNT_STARS");
+    for (int i = 0; i < maxStars && i < int(slots.size()); ++i) {
+        if (filled[i] && i >= c) {
+            filled[i] = false;
+            slots[i]->runAction(orb::tintTo(0.3, orb::Color3B::BLACK));
+        } else if (!filled[i] && i < c) {
+            filled[i] = true;
+            slots[i]->runAction(orb::tintTo(0.3, orb::Color3B::WHITE));
+        }
+    }
+}
+
+// --- level ---------------------------------------------------------------------------------
+
+void KivGameUI::Level::incCntAbilities() {
+    if (finishedAbilities % 3 == 0) {
+        int& lvl = Kiv::GD::Shared::getInstance()->getStatic().level;
+        lvl += 1;
+        using ACH = KivServices::GooglePlay::ID_ACH;
+        auto& play = KivServices::getInstance()->getGooglePlay();
+        switch (lvl) {
+        case 3: play.ach_unlockAchievement(ACH::Level3); break;
+        case 5: play.ach_unlockAchievement(ACH::Level5); break;
+        case 10: play.ach_unlockAchievement(ACH::Level10); break;
+        case 13: play.ach_unlockAchievement(ACH::Level13); break;
+        case 15: play.ach_unlockAchievement(ACH::Level15); break;
+        default: break;
+        }
+        playBanner();
+    }
+    finishedAbilities += 1;
+}
+
+void KivGameUI::Level::playBanner() {
+    text = format("LEVEL %d", Kiv::GD::Shared::getInstance()->getStatic().level);
+    KivGameSounds::getInstance()->play("next_level");
+    if (!label) return;
+    label->setString(text);
+    label->setBlendFunc(orb::BlendFunc::ADDITIVE);
+    label->setOpacity(0);
+    label->setVisible(true);
+    label->runAction(orb::sequence(
+        {orb::fadeTo(0.4, 200), orb::delayTime(1.6), orb::fadeTo(0.2, 0), orb::hide()}));
+    orb::Label* l = label;
+    // Starts stretched to twice its width with wide spacing and contracts to normal; the
+    // vertical scale is left alone.
+    label->runAction(orb::eased(orb::valueTween(0.8, 300.0f, 0.0f,
+                                                [l](float value) {
+                                                    l->setLetterSpacing(value);
+                                                    l->setScaleX(value / 300.0f + 1.0f);
+                                                }),
+                                orb::Ease::ExponentialOut));
+}
+
+// --- slow-motion line ----------------------------------------------------------------------
+
+void KivGameUI::LineSlow::startLineSlow(float dt) {
+    if (!drawNode) return;
+    drawNode->stopAllActions(); // a new slow motion restarts the line full
+    LineSlow* self = this;
+    orb::DrawNode* node = drawNode;
+    drawNode->runAction(
+        orb::sequence({orb::valueTween(dt, 1.0f, 0.0f, [self](float v) { self->drawLine(v); }),
+                       orb::callFunc([node] { node->clear(); })}));
+}
+
+void KivGameUI::LineSlow::drawLine(float v) {
+    orb::Director* director = orb::Director::getInstance();
+    const orb::Vec2 o = director->getVisibleOrigin();
+    const orb::Size vs = director->getVisibleSize();
+    drawNode->clear();
+    const float h = static_cast<float>(kW * 0.1 * 0.1);
+    const float y0 = o.y + vs.height - h;
+    drawNode->drawSolidRect(orb::Vec2(o.x, y0), orb::Vec2(o.x + vs.width, y0 + h),
+                            orb::Color4F(0 / 255.0f, 20 / 255.0f, 30 / 255.0f, 130 / 255.0f));
+    drawNode->drawSolidRect(orb::Vec2(o.x, y0), orb::Vec2(o.x + vs.width * v, y0 + h),
+                            orb::Color4F(153 / 255.0f, 20 / 255.0f, 76 / 255.0f, 1.0f));
+}

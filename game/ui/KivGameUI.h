@@ -1,0 +1,101 @@
+// KivGameUI: the in-game HUD. Shows the running score, the best score, the owned stars, a
+// "LEVEL %d" banner when the level rises and a thin line that drains while slow motion lasts;
+// counts the score (5 points per second of game time while the ship moves), counts finished
+// abilities into levels and keeps the saved star count.
+//
+// It does not decide revive or the end of a game and builds no end panel: that part of the HUD
+// comes with the revive work and joins at the marked seams in onNotify. Every element is a child
+// of `uiNode` (owned through the tree); the nested records hold plain pointers into it. A font or
+// image that cannot be loaded leaves that element out (the rules still run). Scaled game time;
+// main thread only.
+#pragma once
+
+#include "core/KivObserver.h"
+#include "core/KivSubject.h"
+#include "json98/Json.h"
+
+#include "scene/Node.h"
+
+#include <string>
+#include <vector>
+
+namespace orb {
+class Label;
+class Sprite;
+class DrawNode;
+} // namespace orb
+
+class KivGameUI : public orb::Node, public KivObserver, public KivSubject {
+public:
+    // The score: grows while the ship moves, one ScoreChanged per whole point.
+    struct Score {
+        orb::Label* label = nullptr;          // the big score; null without its font
+        orb::Label* highscoreLabel = nullptr; // "HIGHSCORE %d", fixed for the game
+        float total = 0;
+        bool moving = false;
+        float pointsPerSecond = 5.0f;
+        std::string text = "0"; // what the label shows (kept even without a font)
+
+        // Adds dt × pointsPerSecond while moving; on a new whole point updates the label and
+        // emits ScoreChanged ("score": the total, fraction included) through `subject`.
+        void update(float dt, KivSubject* subject);
+    };
+
+    // Star slots: ten exist, `maxStars` show; filled ones are white, empty ones black.
+    struct Stars {
+        std::vector<orb::Sprite*> slots;
+        std::vector<orb::Vec2> slotPositions;
+        std::vector<bool> filled;
+        float slotSpacing = 0;
+        int maxStars = 2;
+
+        // Saves "CNT_STARS" + n (capped at maxStars), refreshes the slots, plays "star".
+        void addStar(int n);
+        // Tints the visible slots to the saved count over 0.3 s (only those that change).
+        void updateVisibleStars();
+    };
+
+    // The level banner and the count of finished abilities.
+    struct Level {
+        orb::Label* label = nullptr; // null without its font
+        int finishedAbilities = 0;
+        std::string text; // the banner's last text (kept even without a font)
+
+        // Counts one finished ability; on the 1st, 4th, 7th ... raises the shared level,
+        // unlocks the level's achievement (3, 5, 10, 13, 15) and plays the banner.
+        void incCntAbilities();
+        // "LEVEL %d" with the current level: fade in, hold, fade out, with a contracting stretch.
+        void playBanner();
+    };
+
+    // The slow-motion line at the top of the screen.
+    struct LineSlow {
+        orb::DrawNode* drawNode = nullptr;
+
+        // (Re)starts the line full, draining linearly over `dt` seconds, then clears it.
+        void startLineSlow(float dt);
+        // Draws the track and the remaining part `v` in [0, 1].
+        void drawLine(float v);
+    };
+
+    // Builds the layout and schedules the update; null if initialisation fails.
+    static orb::RefPtr<KivGameUI> create();
+    KivGameUI();
+    ~KivGameUI() override;
+    bool init() override;
+
+    // Grows the score unless the game is over.
+    void update(float dt) override;
+    // Motion, finished abilities, stars, slow motion and the end of the game.
+    void onNotify(GameEvent event, json98::Json payload) override;
+    // Fades the whole HUD out over 0.3 s.
+    void hideUIGame();
+
+    // 1 while the score must not grow (at creation and after GameEnd); the scene clears it.
+    int gameOver = 1;
+    orb::Node* uiNode = nullptr;
+    Score score;
+    Stars stars;
+    Level level;
+    LineSlow lineSlow;
+};
