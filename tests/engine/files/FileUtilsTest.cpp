@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace orb::test {
@@ -213,16 +214,33 @@ TEST_F(FilesTest, AtomicWriteFailuresKeepTheOldFile) {
     EXPECT_EQ(readRaw(dir_ / "plainfile"), "x");
 }
 
+// Root ignores folder permissions, so as root the write runs in a child that has dropped to
+// "nobody" first.
 TEST_F(FilesTest, AtomicWriteIntoReadOnlyFolderKeepsTheOldFile) {
     const fs::path ro = dir_ / "ro";
     writeRaw(ro / "GD", "old");
-    fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
-    const bool stillWritable = ::access(ro.c_str(), W_OK) == 0;
-    if (!stillWritable) {
-        EXPECT_FALSE(FileUtils::getInstance()->writeStringToFile("new", (ro / "GD").string()));
+    fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
+    const std::string target = (ro / "GD").string();
+    bool wrote = true;
+    if (::geteuid() != 0) {
+        wrote = FileUtils::getInstance()->writeStringToFile("new", target);
+    } else {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+            ::_exit(FileUtils::getInstance()->writeStringToFile("new", target) ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 2) << "could not drop to nobody";
+        wrote = WEXITSTATUS(status) == 1;
     }
     fs::permissions(ro, fs::perms::owner_all);
-    if (stillWritable) GTEST_SKIP() << "permissions do not bind this user (root)";
+    EXPECT_FALSE(wrote);
     EXPECT_EQ(readRaw(ro / "GD"), "old");
     EXPECT_EQ(listDir(ro), std::vector<std::string>{"GD"});
 }
