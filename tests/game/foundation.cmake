@@ -8,4 +8,5 @@ orb_add_test(test_game_foundation
     ${CMAKE_CURRENT_SOURCE_DIR}/foundation/GDTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/foundation/SoundsTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/foundation/ServicesTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/foundation/TexturesTest.cpp
   LIBS veltranix_game)
