@@ -2,7 +2,11 @@
 // FileUtils: search paths, path resolution, the writable directory, and property lists.
 //
 // Relative names resolve against each search path in order (first hit wins), each search path
-// itself relative to the default root (the asset folder). Absolute names are used as they are.
+// itself relative to the default root (the asset folder; "<cwd>/assets/" until the platform
+// sets it). The search paths start as just the root; the root is searched last when a list
+// set with setSearchPaths leaves it out. Absolute names are used as they are; ".." is not
+// refused. Property-list reals read back as double, integers wider than int as double, and a
+// null value is written as an empty string (a plist has no null).
 // The writable directory defaults to $XDG_DATA_HOME/veltranix/ (else ~/.local/share/veltranix/)
 // and can be overridden; it ends with '/'. Property lists are Apple's plist 1.0 XML (dict, key,
 // true/false, integer, real, string, array). Reading a missing, empty, truncated or garbage file
@@ -24,14 +28,17 @@ public:
     // The folder relative search paths hang from (ends with '/').
     void setDefaultResourceRootPath(const std::string& root);
     const std::string& getDefaultResourceRootPath() const { return root_; }
+    // Replaces the list (relative entries hang from the root); the root stays, last, if absent.
     void setSearchPaths(std::vector<std::string> paths);
-    // Appends after the existing paths (e.g. "images", then "db").
+    // Appends after the existing paths (e.g. "images", then "db"); a repeat is ignored.
     void addSearchPath(const std::string& path);
+    // Full folders (root-prefixed, each ending with '/'), in search order.
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
 
     // Full path of an existing file, or "" when it is found nowhere.
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
+    // Deletes the file at `path` (as given); false when it could not.
     bool removeFile(const std::string& path);
     // Whole file contents ("" when unreadable).
     std::string getStringFromFile(const std::string& name) const;
@@ -39,9 +46,12 @@ public:
     // Atomically replaces `path` with `data`; false on failure (the old file is untouched).
     bool writeStringToFile(const std::string& data, const std::string& path);
 
+    // The writable folder, created on first use (ends with '/').
     const std::string& getWritablePath() const;
+    // Overrides it (created at once); "" goes back to the default.
     void setWritablePath(const std::string& dir);
 
+    // The dict in the plist `path` (resolved like any name); empty, with one log line, on error.
     ValueMap getValueMapFromFile(const std::string& path) const;
     // Atomically replaces `path` with the plist of `map`; false on failure.
     bool writeValueMapToFile(const ValueMap& map, const std::string& path);
