@@ -50,7 +50,8 @@ struct RunConfig {
     // inject input in beforeStep; recorders and stop-after-N logic sit in afterStep.
     std::function<void(uint64_t step)> beforeStep;
     std::function<void(uint64_t step)> afterStep;
-    // Window and offscreen: install the SDL_mixer audio backend (else the null one).
+    // Window mode: install the SDL_mixer audio backend for the run (offscreen and headless keep
+    // the installed one, the null backend by default).
     bool realAudio = true;
     // Colour the frame is cleared to before the scene draws.
     Color4F clearColor{0, 0, 0, 1};

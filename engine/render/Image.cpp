@@ -4,6 +4,7 @@
 #include "render/Image.h"
 
 #include "base/Log.h"
+#include "render/Renderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -62,6 +63,20 @@ bool savePNG(const std::string& path, int w, int h, const uint8_t* rgba) {
     SDL_FreeSurface(s);
     if (!ok) ORB_LOGW("RENDER", "cannot write PNG '%s': %s", path.c_str(), IMG_GetError());
     return ok;
+}
+
+bool saveFramebufferPNG(Renderer& renderer, const std::string& path) {
+    const Size fb = renderer.getProjection().framebuffer;
+    const int w = int(fb.width), h = int(fb.height);
+    std::vector<uint8_t> px;
+    if (!renderer.readPixels(0, 0, w, h, px)) {
+        ORB_LOGW("RENDER", "cannot read the framebuffer back for '%s'", path.c_str());
+        return false;
+    }
+    // The display ignores destination alpha; a screenshot should too.
+    for (size_t i = 3; i < px.size(); i += 4)
+        px[i] = 255;
+    return savePNG(path, w, h, px.data());
 }
 
 } // namespace orb

@@ -26,4 +26,9 @@ struct Image {
 // Writes `w`×`h` RGBA8 pixels (top row first) as PNG; false on failure.
 bool savePNG(const std::string& path, int w, int h, const uint8_t* rgba);
 
+class Renderer;
+// Reads the whole framebuffer of `renderer` back and writes it as an opaque PNG; false in
+// headless mode or on failure.
+bool saveFramebufferPNG(Renderer& renderer, const std::string& path);
+
 } // namespace orb
