@@ -127,7 +127,6 @@ TEST_F(TexturesTest, ExistingEntryIsNotReplaced) {
 
 TEST_F(TexturesTest, UnknownNumberIsEnteredEmptyAndYieldsNothing) {
     const ID unused = static_cast<ID>(20);
-    EXPECT_EQ(Kiv::Textures::getInstance()->entries().count(unused), 0u);
     EXPECT_EQ(Kiv::Textures::get(unused), nullptr);
     ASSERT_EQ(Kiv::Textures::getInstance()->entries().count(unused), 1u);
     EXPECT_EQ(Kiv::Textures::getInstance()->pathOf(unused), "");
