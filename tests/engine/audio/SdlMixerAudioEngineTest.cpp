@@ -159,6 +159,22 @@ TEST_F(SdlMixer, TheLimitRefusesAndRecovers) {
     EXPECT_EQ(audio_->play2d(wavPath(), true), kInvalidAudioId);
 }
 
+// Channels that finished on their own give their slots back at the next play, with or without
+// an update in between.
+TEST_F(SdlMixer, FinishedOneShotsFreeTheirSlots) {
+    audio_->setMaxInstances(2);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_GE(audio_->play2d(wavPath()), 0);
+        ASSERT_GE(audio_->play2d(wavPath()), 0);
+        EXPECT_EQ(audio_->play2d(wavPath()), kInvalidAudioId);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (audio_->getActiveCount() > 0 && std::chrono::steady_clock::now() < limit)
+            sleepMs(5);
+        ASSERT_EQ(audio_->getActiveCount(), 0);
+    }
+}
+
 TEST_F(SdlMixer, VolumesArePerInstance) {
     struct Row {
         float volume;

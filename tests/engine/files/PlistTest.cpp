@@ -136,6 +136,15 @@ std::string validPlist() {
         {{"best", Value(1234)}, {"name", Value("kiv")}, {"list", Value(ValueVector{Value(1)})}});
 }
 
+std::string nested(int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i)
+        s += "<array>";
+    for (int i = 0; i < depth; ++i)
+        s += "</array>";
+    return s;
+}
+
 std::string wrap(const std::string& dictBody) {
     return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + dictBody + "</dict></plist>";
 }
@@ -170,6 +179,7 @@ TEST_F(FilesTest, CorruptFilesReadAsAnEmptyMapWithOneLogLine) {
         {"two keys in a row", wrap("<key>a</key><key>b</key><integer>1</integer>")},
         {"value without key", wrap("<integer>1</integer>")},
         {"element inside a string", wrap("<key>a</key><string>x<b/>y</string>")},
+        {"nested a hundred thousand deep", wrap("<key>a</key>" + nested(100000))},
         {"bad value deep down",
          wrap("<key>a</key><array><dict><key>b</key><integer>x</integer></dict></array>")},
     };
