@@ -6,7 +6,8 @@
 // stolen). Ids are never reused within a process. Operations on unknown or finished ids do
 // nothing. `preload` decodes a file once so later plays start at once. Main thread only.
 // Backends: the SDL_mixer one (real sound) and the null one, which plays nothing but keeps
-// every instance's state and a log of what was asked (tests assert against it).
+// every instance's state and a log of what was asked (tests assert against it). Music is an
+// ordinary looped instance: it counts toward the limit and pauses, resumes and stops by id.
 #pragma once
 
 #include <memory>
@@ -69,7 +70,8 @@ std::unique_ptr<AudioEngine> createDefaultAudioEngine();
 
 // The process's audio engine (a null backend until the platform installs another).
 AudioEngine* getAudioEngine();
-// Installs `engine` as the process's audio engine; returns the previous one.
+// Installs `engine` as the process's audio engine (null: a fresh null backend on next use);
+// returns the previous one. Reset it before SDL shuts down.
 std::unique_ptr<AudioEngine> setAudioEngine(std::unique_ptr<AudioEngine> engine);
 
 } // namespace orb
