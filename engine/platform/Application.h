@@ -45,11 +45,11 @@ struct RunConfig {
     uint64_t maxFrames = 0;
     // Write the last drawn frame here as PNG when the run ends ("" = no capture; window and
     // offscreen only).
-    std::string capturePath;
+    std::string capturePath{};
     // Called before / after each fixed step with the index of that step (0-based). Replays
     // inject input in beforeStep; recorders and stop-after-N logic sit in afterStep.
-    std::function<void(uint64_t step)> beforeStep;
-    std::function<void(uint64_t step)> afterStep;
+    std::function<void(uint64_t step)> beforeStep{};
+    std::function<void(uint64_t step)> afterStep{};
     // Window mode: install the SDL_mixer audio backend for the run (offscreen and headless keep
     // the installed one, the null backend by default).
     bool realAudio = true;

@@ -1,0 +1,210 @@
+// Application loop: fixed steps in every mode, the per-step callbacks, audio ticks, lifecycle
+// handlers, launch failure, offscreen capture; and the SDL key mapping.
+#include "audio/AudioEngine.h"
+#include "platform/Application.h"
+#include "platform/internal/Keys.h"
+#include "render/Image.h"
+#include "render/LayerColor.h"
+#include "render/Renderer.h"
+#include "scene/Director.h"
+#include "scene/Scene.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+using namespace orb;
+
+namespace {
+
+// A test application whose launch runs a scene with one full-screen colour layer.
+class TestApp : public Application {
+public:
+    bool launchResult = true;
+    int launches = 0, backgrounds = 0, foregrounds = 0;
+    std::function<void()> onLaunch;
+
+    bool launch() override {
+        ++launches;
+        Director* d = Director::getInstance();
+        d->setDesignResolutionSize(360, 640, ResolutionPolicy::NoBorder);
+        RefPtr<Scene> s = Scene::create();
+        s->addChild(LayerColor::create({0, 128, 255, 255}));
+        d->runWithScene(s);
+        if (onLaunch) onLaunch();
+        return launchResult;
+    }
+    void didEnterBackground() override { ++backgrounds; }
+    void willEnterForeground() override { ++foregrounds; }
+};
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override { Director::getInstance()->reset(); }
+    void TearDown() override { Director::getInstance()->reset(); }
+};
+
+TEST_F(AppTest, HeadlessRunsExactlyMaxFramesOfFixedSteps) {
+    TestApp app;
+    std::vector<uint64_t> before, after;
+    uint32_t quadsInStep = 0;
+    RunConfig cfg{.mode = RunMode::Headless,
+                  .windowSize = {720, 1280},
+                  .maxFrames = 90,
+                  .beforeStep = [&](uint64_t i) { before.push_back(i); },
+                  .afterStep =
+                      [&](uint64_t i) {
+                          after.push_back(i);
+                          quadsInStep =
+                              Application::getInstance()->getRenderer()->getFrameStats().quads;
+                      }};
+    EXPECT_EQ(app.run(cfg), 0);
+    EXPECT_EQ(app.launches, 1);
+    ASSERT_EQ(before.size(), 90u);
+    ASSERT_EQ(after.size(), 90u);
+    EXPECT_EQ(before.front(), 0u);
+    EXPECT_EQ(after.back(), 89u);
+    EXPECT_EQ(app.getStepCount(), 90u);
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), 90u);
+    EXPECT_NEAR(Director::getInstance()->getTotalTime(), 1.5, 1e-6);
+    EXPECT_EQ(Director::getInstance()->getFrameSize(), Size(720, 1280));
+    EXPECT_EQ(quadsInStep, 1u);            // the layer quad was queued during the step
+    EXPECT_EQ(app.getRenderer(), nullptr); // gone after the run
+    EXPECT_EQ(Director::getInstance()->getRenderer(), nullptr);
+}
+
+TEST_F(AppTest, DirectorEndStopsTheLoop) {
+    TestApp app;
+    RunConfig cfg{.mode = RunMode::Headless, .maxFrames = 1000};
+    cfg.afterStep = [](uint64_t i) {
+        if (i == 9) Director::getInstance()->end();
+    };
+    EXPECT_EQ(app.run(cfg), 0);
+    EXPECT_EQ(app.getStepCount(), 10u);
+}
+
+TEST_F(AppTest, FailedLaunchEndsAtOnce) {
+    TestApp app;
+    app.launchResult = false;
+    EXPECT_EQ(app.run(RunConfig{.mode = RunMode::Headless, .maxFrames = 5}), 1);
+    EXPECT_EQ(app.getStepCount(), 0u);
+}
+
+TEST_F(AppTest, BackgroundStopsStepsAndForegroundResumes) {
+    TestApp app;
+    RunConfig cfg{.mode = RunMode::Headless, .maxFrames = 30};
+    cfg.afterStep = [&](uint64_t i) {
+        if (i == 9) app.enterBackground();
+        if (i == 19) app.enterForeground();
+    };
+    EXPECT_EQ(app.run(cfg), 0);
+    EXPECT_EQ(app.backgrounds, 1);
+    EXPECT_EQ(app.foregrounds, 1);
+    // Steps 10..19 happened while the Director was stopped: its frames did not advance.
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), 20u);
+    // Repeated calls are ignored.
+    app.enterForeground();
+    EXPECT_EQ(app.foregrounds, 1);
+}
+
+TEST_F(AppTest, DefaultGLContextAttributes) {
+    TestApp app;
+    app.initGLContextAttrs();
+    const GLContextAttrs a = Application::getGLContextAttrs();
+    EXPECT_EQ(a.redBits, 8);
+    EXPECT_EQ(a.greenBits, 8);
+    EXPECT_EQ(a.blueBits, 8);
+    EXPECT_EQ(a.alphaBits, 8);
+    EXPECT_EQ(a.depthBits, 24);
+    EXPECT_EQ(a.stencilBits, 8);
+}
+
+TEST_F(AppTest, AudioEngineIsTickedOncePerStep) {
+    // A null backend with a 0.05 s one-shot: 3 frames of 1/60 s each end it.
+    std::unique_ptr<AudioEngine> prev = setAudioEngine(createNullAudioEngine(0.05f));
+    TestApp app;
+    int id = kInvalidAudioId;
+    app.onLaunch = [&] { id = getAudioEngine()->play2d("sounds/boom.ogg"); };
+    AudioState afterTwo = AudioState::Stopped, afterFour = AudioState::Playing;
+    RunConfig cfg{.mode = RunMode::Headless, .maxFrames = 4};
+    cfg.afterStep = [&](uint64_t i) {
+        if (i == 1) afterTwo = getAudioEngine()->getState(id);
+        if (i == 3) afterFour = getAudioEngine()->getState(id);
+    };
+    EXPECT_EQ(app.run(cfg), 0);
+    EXPECT_EQ(afterTwo, AudioState::Playing);
+    EXPECT_EQ(afterFour, AudioState::Stopped);
+    setAudioEngine(std::move(prev));
+}
+
+TEST_F(AppTest, OffscreenRunDrawsAndCaptures) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const std::string dir = std::string(ORB_TEST_TMP) + "/platform";
+    std::filesystem::create_directories(dir);
+    const std::string last = dir + "/last.png", mid = dir + "/mid.png";
+    std::filesystem::remove(last);
+    std::filesystem::remove(mid);
+    TestApp app;
+    RunConfig cfg{
+        .mode = RunMode::Offscreen, .windowSize = {90, 160}, .maxFrames = 5, .capturePath = last};
+    bool queued = false;
+    cfg.afterStep = [&](uint64_t i) {
+        if (i == 2) queued = Application::getInstance()->captureFrame(mid);
+    };
+    ASSERT_EQ(app.run(cfg), 0) << "no offscreen GL context (SDL offscreen driver + Mesa EGL)";
+    EXPECT_TRUE(queued);
+    for (const std::string& p : {last, mid}) {
+        Image img;
+        ASSERT_TRUE(img.loadFromFile(p)) << p;
+        EXPECT_EQ(img.width, 90);
+        EXPECT_EQ(img.height, 160);
+        const uint8_t* c = &img.rgba[(80 * 90 + 45) * 4];
+        EXPECT_NEAR(c[0], 0, 2) << p;
+        EXPECT_NEAR(c[1], 128, 2) << p;
+        EXPECT_NEAR(c[2], 255, 2) << p;
+    }
+    // Headless cannot capture.
+    Director::getInstance()->reset();
+    TestApp headless;
+    bool captured = true;
+    RunConfig h{.mode = RunMode::Headless, .maxFrames = 1};
+    h.afterStep = [&](uint64_t) { captured = Application::getInstance()->captureFrame(mid); };
+    EXPECT_EQ(headless.run(h), 0);
+    EXPECT_FALSE(captured);
+}
+
+struct KeyCase {
+    SDL_Keycode sdl;
+    KeyCode key;
+};
+
+TEST(Keys, SdlKeysMapToEngineKeys) {
+    const KeyCase table[] = {
+        {SDLK_ESCAPE, KeyCode::Back},
+        {SDLK_AC_BACK, KeyCode::Back},
+        {SDLK_LEFT, KeyCode::LeftArrow},
+        {SDLK_RIGHT, KeyCode::RightArrow},
+        {SDLK_UP, KeyCode::UpArrow},
+        {SDLK_DOWN, KeyCode::DownArrow},
+        {SDLK_RETURN, KeyCode::Enter},
+        {SDLK_SPACE, KeyCode::Space},
+        {SDLK_a, KeyCode::A},
+        {SDLK_z, KeyCode::Z},
+        {SDLK_0, KeyCode::Num0},
+        {SDLK_9, KeyCode::Num9},
+        {SDLK_F1, KeyCode::F1},
+        {SDLK_F12, KeyCode::F12},
+        {SDLK_LSHIFT, KeyCode::Shift},
+        {SDLK_RALT, KeyCode::Alt},
+        {SDLK_MENU, KeyCode::Menu},
+        {SDLK_PRINTSCREEN, KeyCode::Other},
+    };
+    for (const KeyCase& c : table)
+        EXPECT_EQ(keyCodeFromSdl(c.sdl), c.key) << c.sdl;
+}
+
+} // namespace

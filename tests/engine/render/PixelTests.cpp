@@ -1,0 +1,304 @@
+// Offscreen pixel tests: what each node kind puts on the framebuffer, read back from real GL.
+#include "RenderTestUtil.h"
+
+#include "render/DrawNode.h"
+#include "render/Image.h"
+#include "render/Label.h"
+#include "render/LayerColor.h"
+#include "render/Sprite.h"
+
+#include <filesystem>
+
+using namespace orb;
+using namespace orbtest;
+
+namespace {
+
+class Pixels : public GLFixture {};
+
+RefPtr<Sprite> spriteAt(Texture* t, Vec2 pos, Size size) {
+    RefPtr<Sprite> s = Sprite::createWithTexture(t);
+    s->setPosition(pos);
+    s->setScale(size.width / t->getContentSize().width, size.height / t->getContentSize().height);
+    return s;
+}
+
+TEST_F(Pixels, SpriteCoversItsBoxAndNothingElse) {
+    RefPtr<Texture> red = solidTexture(8, 8, 255, 0, 0);
+    RefPtr<Node> root = Node::create();
+    // Anchor (0.5, 0.5): a 20×20 box centred at (30, 60).
+    root->addChild(spriteAt(red, {30, 60}, {20, 20}));
+    draw(root);
+    EXPECT_TRUE(near(at(30, 60), {255, 0, 0}));
+    EXPECT_TRUE(near(at(21, 51), {255, 0, 0}));
+    EXPECT_TRUE(near(at(38, 68), {255, 0, 0}));
+    EXPECT_TRUE(near(at(18, 60), {0, 0, 0}));
+    EXPECT_TRUE(near(at(42, 60), {0, 0, 0}));
+    EXPECT_TRUE(near(at(30, 72), {0, 0, 0}));
+    EXPECT_TRUE(near(at(70, 20), {0, 0, 0}));
+}
+
+TEST_F(Pixels, NodeColourAndOpacityTintTheTexture) {
+    RefPtr<Texture> white = solidTexture(4, 4, 255, 255, 255);
+    RefPtr<Node> root = Node::create();
+    RefPtr<Sprite> s = spriteAt(white, {50, 50}, {40, 40});
+    s->setColor({0, 255, 0});
+    s->setOpacity(128);
+    root->addChild(s);
+    draw(root);
+    EXPECT_TRUE(near(at(50, 50), {0, 128, 0}));
+}
+
+// One row per blend: sprite colour over a background, expected result.
+struct BlendCase {
+    const char* name;
+    BlendFunc blend;
+    Color4B sprite; // straight alpha, in the texture
+    Color4F background;
+    Rgba expected;
+};
+
+class Blends : public GLFixture, public ::testing::WithParamInterface<BlendCase> {};
+
+TEST_P(Blends, MixAsTheFactorPairSays) {
+    const BlendCase& c = GetParam();
+    RefPtr<Texture> t = solidTexture(4, 4, c.sprite.r, c.sprite.g, c.sprite.b, c.sprite.a);
+    RefPtr<Node> root = Node::create();
+    RefPtr<Sprite> s = spriteAt(t, {50, 50}, {40, 40});
+    s->setBlendFunc(c.blend);
+    root->addChild(s);
+    draw(root, c.background);
+    EXPECT_TRUE(near(at(50, 50), c.expected, 4)) << c.name;
+    // Outside the sprite the background is untouched.
+    const Rgba bg{int(c.background.r * 255 + 0.5f), int(c.background.g * 255 + 0.5f),
+                  int(c.background.b * 255 + 0.5f)};
+    EXPECT_TRUE(near(at(5, 5), bg)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Blends,
+    ::testing::Values(
+        BlendCase{"normal opaque", BlendFunc::NORMAL, {255, 0, 0, 255}, {0, 0, 1, 1}, {255, 0, 0}},
+        // Premultiplied at load: 50 % red over blue is half of each.
+        BlendCase{"normal half", BlendFunc::NORMAL, {255, 0, 0, 128}, {0, 0, 1, 1}, {128, 0, 127}},
+        BlendCase{"additive", BlendFunc::ADDITIVE, {255, 0, 0, 255}, {0, 0, 1, 1}, {255, 0, 255}},
+        BlendCase{"additive saturates",
+                  BlendFunc::ADDITIVE,
+                  {200, 200, 200, 255},
+                  {0.5f, 0.5f, 0.5f, 1},
+                  {255, 255, 255}},
+        // 0x0307 / 0x0301 with a white source inverts the destination.
+        BlendCase{"inverting pair",
+                  BlendFunc{0x0307, 0x0301},
+                  {255, 255, 255, 255},
+                  {200 / 255.0f, 100 / 255.0f, 50 / 255.0f, 1},
+                  {55, 155, 205}},
+        BlendCase{"overwrite", BlendFunc::DISABLE, {0, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 0}}),
+    [](const ::testing::TestParamInfo<BlendCase>& i) {
+        std::string n = i.param.name;
+        for (char& ch : n)
+            if (ch == ' ') ch = '_';
+        return n;
+    });
+
+TEST_F(Pixels, RotatedAtlasRegionIsTurnedBack) {
+    // The display image is 8 wide × 4 high: left half red, right half green. Stored turned 90°
+    // clockwise it becomes a 4 wide × 8 high block whose top half is red (the image's left).
+    const int aw = 16, ah = 16;
+    std::vector<uint8_t> px(size_t(aw) * ah * 4, 0);
+    auto put = [&](int x, int y, uint8_t r, uint8_t g) {
+        uint8_t* p = &px[(size_t(y) * aw + size_t(x)) * 4];
+        p[0] = r;
+        p[1] = g;
+        p[2] = 0;
+        p[3] = 255;
+    };
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 4; ++x)
+            put(2 + x, 3 + y, y < 4 ? 255 : 0, y < 4 ? 0 : 255);
+    RefPtr<Texture> atlas = Texture::createWithPixels(aw, ah, px.data());
+    RefPtr<Sprite> s = Sprite::createWithTexture(atlas, Rect(2, 3, 8, 4), true);
+    ASSERT_EQ(s->getContentSize(), Size(8, 4));
+    s->setPosition({50, 50});
+    s->setScale(5); // 40 × 20 on screen
+    RefPtr<Node> root = Node::create();
+    root->addChild(s);
+    draw(root);
+    EXPECT_TRUE(near(at(38, 50), {255, 0, 0}));
+    EXPECT_TRUE(near(at(62, 50), {0, 255, 0}));
+    EXPECT_TRUE(near(at(50, 64), {0, 0, 0}));
+}
+
+TEST_F(Pixels, PngRoundTripThroughTheCache) {
+    const std::string path = tmpDir() + "/quad_colours.png";
+    // 2×2: top row red, green; bottom row blue, white.
+    const uint8_t px[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    ASSERT_TRUE(savePNG(path, 2, 2, px));
+    Texture* t = TextureCache::getInstance()->addImage(path);
+    ASSERT_NE(t, nullptr);
+    t->setAliasTexParameters();
+    RefPtr<Sprite> s = spriteAt(t, {50, 50}, {40, 40});
+    RefPtr<Node> root = Node::create();
+    root->addChild(s);
+    draw(root);
+    EXPECT_TRUE(near(at(40, 60), {255, 0, 0}));
+    EXPECT_TRUE(near(at(60, 60), {0, 255, 0}));
+    EXPECT_TRUE(near(at(40, 40), {0, 0, 255}));
+    EXPECT_TRUE(near(at(60, 40), {255, 255, 255}));
+}
+
+TEST_F(Pixels, MipmappedTextureWithGameParametersIsComplete) {
+    RefPtr<Texture> t = solidTexture(30, 18, 0, 200, 255); // not a power of two
+    t->generateMipmap();
+    t->setTexParameters({9987, 9729, 33071, 33071});
+    // Drawn much smaller than its size, so the small mip levels are sampled.
+    RefPtr<Sprite> s = spriteAt(t, {50, 50}, {6, 6});
+    RefPtr<Node> root = Node::create();
+    root->addChild(s);
+    draw(root);
+    EXPECT_TRUE(near(at(50, 50), {0, 200, 255}));
+}
+
+TEST_F(Pixels, LabelGlyphsAreDrawnInTextColour) {
+    RefPtr<Label> l = Label::createWithTTF("HH", testFont(), 30);
+    ASSERT_NE(l, nullptr);
+    l->setTextColor({255, 255, 0, 255});
+    l->setPosition({50, 50});
+    RefPtr<Node> root = Node::create();
+    root->addChild(l);
+    draw(root);
+    const Rect box = l->getBoundingBox();
+    int yellow = 0, other = 0;
+    for (int y = 0; y < fbH_; ++y) {
+        for (int x = 0; x < fbW_; ++x) {
+            const Rgba p = at(x, y);
+            if (p.r > 200 && p.g > 200 && p.b < 40) {
+                ++yellow;
+                // Ink stays inside the label's box.
+                EXPECT_TRUE(box.containsPoint({float(x) + 0.5f, float(y) + 0.5f})) << x << "," << y;
+            } else if (p.r + p.g + p.b > 0 && !(p.b < 40 && std::abs(p.r - p.g) < 8)) {
+                ++other;
+            }
+        }
+    }
+    // Two capital H at 30 px: a few hundred fully inked pixels, nothing in another hue.
+    EXPECT_GT(yellow, 150);
+    EXPECT_EQ(other, 0);
+}
+
+TEST_F(Pixels, LetterSpacingMovesGlyphsApart) {
+    RefPtr<Label> l = Label::createWithTTF("II", testFont(), 24, TextHAlignment::Left);
+    ASSERT_NE(l, nullptr);
+    l->setAnchorPoint({0, 0});
+    l->setPosition({10, 40});
+    RefPtr<Node> root = Node::create();
+    root->addChild(l);
+    auto inkColumns = [&] {
+        std::vector<int> cols;
+        for (int x = 0; x < fbW_; ++x) {
+            bool ink = false;
+            for (int y = 0; y < fbH_ && !ink; ++y)
+                ink = at(x, y).r > 128;
+            if (ink) cols.push_back(x);
+        }
+        return cols;
+    };
+    draw(root);
+    const std::vector<int> tight = inkColumns();
+    l->setLetterSpacing(30);
+    draw(root);
+    const std::vector<int> wide = inkColumns();
+    ASSERT_FALSE(tight.empty());
+    ASSERT_FALSE(wide.empty());
+    EXPECT_EQ(tight.front(), wide.front());
+    EXPECT_NEAR(wide.back() - tight.back(), 30, 1);
+}
+
+TEST_F(Pixels, PolygonBorderIsDrawnAboutTheEdges) {
+    RefPtr<DrawNode> d = DrawNode::create();
+    const Vec2 square[4] = {{20, 20}, {80, 20}, {80, 80}, {20, 80}};
+    d->drawPolygon(square, 4, Color4F{0, 0, 0, 0}, 6, Color4F{1, 0, 0, 1});
+    RefPtr<Node> root = Node::create();
+    root->addChild(d);
+    draw(root);
+    // 6 wide, centred on the edge: x in [17, 23] is border on the left side.
+    EXPECT_TRUE(near(at(18, 50), {255, 0, 0}));
+    EXPECT_TRUE(near(at(22, 50), {255, 0, 0}));
+    EXPECT_TRUE(near(at(50, 78), {255, 0, 0}));
+    EXPECT_TRUE(near(at(79, 79), {255, 0, 0})); // mitred corner
+    EXPECT_TRUE(near(at(50, 50), {0, 0, 0}));   // transparent fill
+    EXPECT_TRUE(near(at(14, 50), {0, 0, 0}));
+    EXPECT_TRUE(near(at(26, 50), {0, 0, 0}));
+}
+
+TEST_F(Pixels, FilledPolygonAndSolidRect) {
+    RefPtr<DrawNode> d = DrawNode::create();
+    const Vec2 tri[3] = {{10, 10}, {50, 10}, {10, 50}};
+    d->drawPolygon(tri, 3, Color4F{0, 1, 0, 1}, 0, Color4F{});
+    d->drawSolidRect({60, 60}, {90, 90}, Color4F{0, 0, 1, 0.5f});
+    RefPtr<Node> root = Node::create();
+    root->addChild(d);
+    draw(root);
+    EXPECT_TRUE(near(at(20, 20), {0, 255, 0}));
+    EXPECT_TRUE(near(at(45, 45), {0, 0, 0})); // beyond the hypotenuse
+    EXPECT_TRUE(near(at(75, 75), {0, 0, 128}));
+    d->clear();
+    draw(root);
+    EXPECT_TRUE(near(at(20, 20), {0, 0, 0}));
+}
+
+TEST_F(Pixels, ColourLayerAndGradientLayer) {
+    RefPtr<Node> root = Node::create();
+    RefPtr<LayerColor> solid = LayerColor::create({0, 0, 255, 255}, 50, 100);
+    root->addChild(solid);
+    RefPtr<LayerGradient> g = LayerGradient::create({255, 0, 0, 255}, {0, 255, 0, 255});
+    g->setContentSize({50, 100});
+    g->setPosition({50, 0});
+    root->addChild(g);
+    draw(root);
+    EXPECT_TRUE(near(at(25, 50), {0, 0, 255}));
+    EXPECT_TRUE(near(at(75, 99), {252, 2, 0}, 6)); // top: start colour
+    EXPECT_TRUE(near(at(75, 0), {2, 252, 0}, 6));  // bottom: end colour
+    EXPECT_TRUE(near(at(75, 50), {128, 127, 0}, 6));
+    // The node colour is the start colour (tints act on it); the end colour is separate.
+    g->setColor({0, 0, 255});
+    g->setEndColor({255, 255, 255});
+    g->setEndOpacity(0);
+    draw(root);
+    EXPECT_TRUE(near(at(75, 99), {0, 0, 252}, 6));
+    EXPECT_TRUE(near(at(75, 0), {0, 0, 0}, 6));
+}
+
+TEST_F(Pixels, NoBorderMappingCropsTheLongSide) {
+    // A 100×50 framebuffer region is not available here, so narrow the design instead: design
+    // 50×100 on a 100×100 frame scales by 2 and crops the top and bottom quarter.
+    Director* dir = Director::getInstance();
+    dir->setDesignResolutionSize(50, 100, ResolutionPolicy::NoBorder);
+    RefPtr<Texture> white = solidTexture(2, 2, 255, 255, 255);
+    RefPtr<Sprite> s = spriteAt(white, {25, 50}, {10, 10}); // design centre
+    RefPtr<Node> root = Node::create();
+    root->addChild(s);
+    draw(root);
+    EXPECT_TRUE(near(at(50, 50), {255, 255, 255}));
+    EXPECT_TRUE(near(at(59, 59), {255, 255, 255})); // 20 px wide on screen
+    EXPECT_TRUE(near(at(62, 50), {0, 0, 0}));
+    EXPECT_NEAR(dir->getVisibleSize().height, 50, 0.01);
+}
+
+TEST_F(Pixels, CapturedPngMatchesTheFramebuffer) {
+    RefPtr<Node> root = Node::create();
+    root->addChild(LayerColor::create({10, 200, 30, 255}, 100, 100));
+    draw(root);
+    const std::string path = tmpDir() + "/capture.png";
+    std::filesystem::remove(path);
+    ASSERT_TRUE(saveFramebufferPNG(*renderer(), path));
+    Image img;
+    ASSERT_TRUE(img.loadFromFile(path));
+    ASSERT_EQ(img.width, kSize);
+    ASSERT_EQ(img.height, kSize);
+    EXPECT_NEAR(img.rgba[0], 10, 2);
+    EXPECT_NEAR(img.rgba[1], 200, 2);
+    EXPECT_EQ(img.rgba[3], 255);
+}
+
+} // namespace
