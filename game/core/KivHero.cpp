@@ -41,7 +41,9 @@ public:
         // "ship_2/Ship_2_tex.json" into this look's own factory, build "Armature", scale it so
         // that slot "body_1" is `bodyHeight` tall and give every slot texture mipmaps with
         // linear-mipmap-linear / linear / clamp parameters.
-        ORB_LOGI("HERO", "skeleton display unavailable; the ship is drawn as a plain node");
+        static bool told = false; // once per process, not once per ship
+        if (!told) ORB_LOGI("HERO", "skeleton display unavailable; the ship is a plain node");
+        told = true;
         auto node = orb::Node::create();
         node->setContentSize(orb::Size(bodyHeight, bodyHeight));
         node->setAnchorPoint(orb::Vec2(0.5f, 0.5f));

@@ -10,7 +10,6 @@
 #include "data/KivGameSounds.h"
 #include "data/Textures.h"
 
-#include "base/Log.h"
 #include "platform/KivServices.h"
 #include "render/DrawNode.h"
 #include "render/Label.h"
@@ -43,9 +42,8 @@ int savedInt(const char* key) {
 orb::Texture* starSlotTexture() { return Kiv::Textures::get(Kiv::Textures::ID::Heart); }
 
 orb::RefPtr<orb::Label> makeLabel(const std::string& text, const char* font, float size) {
-    auto label = orb::Label::createWithTTF(text, font, size);
-    if (!label) ORB_LOGW("HUD", "font %s unavailable; that label is left out", font);
-    return label;
+    // Without the font the engine has logged why; the label is simply left out.
+    return orb::Label::createWithTTF(text, font, size);
 }
 } // namespace
 

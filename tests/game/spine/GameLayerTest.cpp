@@ -1,0 +1,222 @@
+// The game layer: arena geometry, touch and key rules, motion events, the ship's fate and the
+// hub's relay.
+#include "SpineFixture.h"
+
+#include "scene/Event.h"
+
+namespace spine {
+namespace {
+
+class GameLayerTest : public SpineTest {
+protected:
+    void SetUp() override {
+        SpineTest::SetUp();
+        layer = startGame();
+        ASSERT_NE(layer, nullptr);
+        game = layer->getGame();
+        hero = game->getHero();
+        game->attach(&spy);
+        orb::stepFrames(1);
+    }
+    KivGameScene* layer = nullptr;
+    KivGame* game = nullptr;
+    KivHero* hero = nullptr;
+    EventSpy spy;
+};
+
+TEST_F(GameLayerTest, ArenaSitsATenthOfWAboveTheMiddle) {
+    EXPECT_FLOAT_EQ(game->getOrbitRadius(), 162.0f);
+    EXPECT_FLOAT_EQ(game->getOrbitCenter().x, 180.0f);
+    EXPECT_FLOAT_EQ(game->getOrbitCenter().y, 356.0f);
+    EXPECT_EQ(hero->getLocalZOrder(), KivGame::kZHero);
+    ASSERT_NE(hero->getStreak(), nullptr);
+    EXPECT_EQ(hero->getStreak()->getParent(), game);
+    EXPECT_EQ(hero->getStreak()->getLocalZOrder(), KivGame::kZStreak);
+    EXPECT_EQ(game->getLocalZOrder(), 0);
+    EXPECT_EQ(layer->getUI()->getLocalZOrder(), 1);
+    EXPECT_FLOAT_EQ(orb::Director::getInstance()->getScheduler()->getTimeScale(), 1.0f);
+    EXPECT_EQ(Kiv::GD::Shared::getInstance()->getStatic().level, 0);
+}
+
+TEST_F(GameLayerTest, ObserverListsAreWiredInOrder) {
+    // game layer → (arena parts later) scene, HUD, then this test's spy; HUD → scene, game.
+    ASSERT_EQ(game->observers.size(), 3u);
+    EXPECT_EQ(game->observers[0], static_cast<KivObserver*>(layer));
+    EXPECT_EQ(game->observers[1], static_cast<KivObserver*>(layer->getUI()));
+    ASSERT_EQ(layer->getUI()->observers.size(), 2u);
+    EXPECT_EQ(layer->getUI()->observers[0], static_cast<KivObserver*>(layer));
+    EXPECT_EQ(layer->getUI()->observers[1], static_cast<KivObserver*>(game));
+}
+
+struct TouchCase {
+    const char* name;
+    float frameW, frameH; // screen pixels
+    float x;              // design-space touch x
+    KivHero::State expected;
+};
+
+class TouchSplit : public SpineTest, public ::testing::WithParamInterface<TouchCase> {};
+
+// The split is the middle of the visible area. On a screen narrower than 9:16 the visible area
+// starts right of x = 0; the old rule (half the visible width alone) would steer x = 160 right.
+TEST_P(TouchSplit, TouchSideSetsTheDirection) {
+    const TouchCase& c = GetParam();
+    orb::Director::getInstance()->setFrameSize(c.frameW, c.frameH);
+    KivGameScene* layer = startGame();
+    orb::stepFrames(1);
+    orb::touchBegan(orb::Vec2(c.x, 300));
+    EXPECT_EQ(layer->getGame()->getHero()->getState(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, TouchSplit,
+    ::testing::Values(
+        TouchCase{"NineSixteenLeft", 360, 640, 179.9f, KivHero::State::Left},
+        TouchCase{"NineSixteenExactHalfIsRight", 360, 640, 180.0f, KivHero::State::Right},
+        TouchCase{"NineSixteenRight", 1080, 1920, 300.0f, KivHero::State::Right},
+        // 1080 × 2400: visible width 288 from x = 36, the middle stays at 180.
+        TouchCase{"NarrowLeftOfMiddle", 1080, 2400, 160.0f, KivHero::State::Left},
+        TouchCase{"NarrowEdgeLeft", 1080, 2400, 37.0f, KivHero::State::Left},
+        TouchCase{"NarrowExactMiddleIsRight", 1080, 2400, 180.0f, KivHero::State::Right},
+        TouchCase{"NarrowRight", 1080, 2400, 200.0f, KivHero::State::Right}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameLayerTest, SlidingAcrossTheMiddleReversesAndAnyLiftStops) {
+    orb::touchBegan(orb::Vec2(50, 300), 0);
+    EXPECT_EQ(hero->getState(), KivHero::State::Left);
+    orb::touchMoved(orb::Vec2(300, 300), 0);
+    EXPECT_EQ(hero->getState(), KivHero::State::Right);
+    orb::touchBegan(orb::Vec2(40, 300), 1);
+    EXPECT_EQ(hero->getState(), KivHero::State::Left);
+    orb::touchEnded(orb::Vec2(40, 300), 1); // finger 0 is still down
+    EXPECT_EQ(hero->getState(), KivHero::State::Stop);
+}
+
+TEST_F(GameLayerTest, ArrowsSteerAndAnyKeyReleaseStops) {
+    struct Step {
+        bool press;
+        orb::KeyCode key;
+        KivHero::State after;
+    };
+    const Step steps[] = {
+        {true, orb::KeyCode::RightArrow, KivHero::State::Right},
+        {false, orb::KeyCode::LeftArrow, KivHero::State::Stop}, // any release stops
+        {true, orb::KeyCode::LeftArrow, KivHero::State::Left},
+        {true, orb::KeyCode::Space, KivHero::State::Left}, // other keys do nothing pressed
+        {false, orb::KeyCode::Space, KivHero::State::Stop},
+    };
+    for (const Step& s : steps) {
+        if (s.press)
+            orb::keyPressed(s.key);
+        else
+            orb::keyReleased(s.key);
+        EXPECT_EQ(hero->getState(), s.after) << "key " << int(s.key) << (s.press ? " down" : " up");
+    }
+}
+
+TEST_F(GameLayerTest, MotionChangesAreAnnouncedMovingThenStopped) {
+    orb::touchBegan(orb::Vec2(50, 300));
+    orb::touchMoved(orb::Vec2(60, 300));
+    orb::touchEnded(orb::Vec2(60, 300));
+    ASSERT_EQ(spy.events.size(), 3u);
+    EXPECT_EQ(spy.events[0].event, GameEvent::HeroMoving);
+    EXPECT_EQ(spy.events[1].event, GameEvent::HeroMoving);
+    EXPECT_EQ(spy.events[2].event, GameEvent::HeroStopped);
+    for (const auto& e : spy.events) {
+        EXPECT_EQ(e.payload.kind(), json98::Json::Int);
+        EXPECT_EQ(e.payload.int_value(), 0);
+    }
+}
+
+TEST_F(GameLayerTest, ShipOrbitsWhileHeldOnceBlinkedIn) {
+    orb::stepSeconds(1.6); // the blink-in is over
+    ASSERT_TRUE(hero->isActive());
+    const double start = hero->getOrbitAngleDeg();
+    orb::touchBegan(orb::Vec2(50, 300));
+    orb::stepSeconds(1.0);
+    EXPECT_NEAR(hero->getOrbitAngleDeg(), start + 100.0, 1e-2);
+    orb::touchEnded(orb::Vec2(50, 300));
+    orb::stepSeconds(0.5);
+    EXPECT_NEAR(hero->getOrbitAngleDeg(), start + 100.0, 1e-2);
+}
+
+TEST_F(GameLayerTest, EveryEventIsRelayedOnceAfterTheReaction) {
+    for (int e = 0; e < kGameEventCount; ++e) {
+        const auto event = static_cast<GameEvent>(e);
+        if (event == GameEvent::GameReplay || event == GameEvent::HeroHit ||
+            event == GameEvent::GameEnd || event == GameEvent::HeroRevive)
+            continue; // those change the game; covered below
+        spy.events.clear();
+        json98::Json payload;
+        payload["x"] = json98::Json(1.5);
+        game->onNotify(event, payload);
+        // The HUD may answer inside the reaction (AbilityEnd raises the level: LevelUp comes
+        // first); the received event itself comes last and once.
+        ASSERT_FALSE(spy.events.empty()) << gameEventName(event);
+        EXPECT_EQ(spy.count(event), 1) << gameEventName(event);
+        EXPECT_EQ(spy.events.back().event, event);
+        EXPECT_DOUBLE_EQ(spy.events.back().payload["x"].double_value(), 1.5);
+    }
+}
+
+TEST_F(GameLayerTest, HitKillsTheShipAnnouncesItThenRelaysTheHit) {
+    orb::stepSeconds(1.6);
+    hero->setState(KivHero::State::Left);
+    game->onNotify(GameEvent::HeroHit, json98::Json(0));
+    ASSERT_EQ(spy.events.size(), 2u);
+    EXPECT_EQ(spy.events[0].event, GameEvent::HeroKilled); // emitted inside the reaction
+    EXPECT_EQ(spy.events[1].event, GameEvent::HeroHit);    // the relay comes after
+    EXPECT_FALSE(hero->isVisible());
+    EXPECT_FALSE(hero->isActive());
+    orb::stepFrames(1);
+    EXPECT_EQ(playsOf("sounds/boom_ship.ogg"), 1);
+}
+
+TEST_F(GameLayerTest, KillThenReviveInOneFrameKeepsTheShipMovingAndBlinking) {
+    orb::stepSeconds(1.6);
+    orb::touchBegan(orb::Vec2(300, 300));
+    game->onNotify(GameEvent::HeroHit, json98::Json(0));
+    game->onNotify(GameEvent::HeroRevive, json98::Json(0));
+    orb::stepSeconds(0.2);
+    EXPECT_FALSE(hero->isPaused());
+    EXPECT_EQ(hero->getState(), KivHero::State::Right);
+    EXPECT_FALSE(hero->isActive());
+    orb::stepSeconds(1.5);
+    EXPECT_TRUE(hero->isActive());
+    EXPECT_TRUE(hero->isVisible());
+}
+
+TEST_F(GameLayerTest, KillThenGameEndLeavesTheShipHiddenAndFrozen) {
+    orb::stepSeconds(1.6);
+    game->onNotify(GameEvent::HeroHit, json98::Json(0));
+    game->onNotify(GameEvent::GameEnd, json98::Json(0));
+    orb::stepSeconds(2.0);
+    EXPECT_FALSE(hero->isVisible());
+    EXPECT_FALSE(hero->isActive());
+    EXPECT_TRUE(hero->isPaused());
+}
+
+TEST_F(GameLayerTest, ShipBoomPayloadCarriesTheShipPositionAndSparkColour) {
+    const json98::Json boom = game->shipBoomPayload(true);
+    EXPECT_DOUBLE_EQ(boom["x"].double_value(), hero->getPositionX());
+    EXPECT_DOUBLE_EQ(boom["y"].double_value(), hero->getPositionY());
+    EXPECT_DOUBLE_EQ(boom["size"].double_value(), 1.1);
+    EXPECT_TRUE(boom["soundOn"].bool_value());
+    EXPECT_FALSE(game->shipBoomPayload(false)["soundOn"].bool_value());
+    EXPECT_TRUE(boom["psDetailOn"].bool_value());
+    EXPECT_EQ(boom["psDetailColor.r"].int_value(), 230);
+    EXPECT_EQ(boom["psDetailColor.g"].int_value(), 255);
+    EXPECT_EQ(boom["psDetailColor.b"].int_value(), 255);
+}
+
+TEST_F(GameLayerTest, EachGameSeedsTheRandomStreamFromTheSeedPolicy) {
+    KivGame::Seed::getInstance()->setFixed(42);
+    auto a = KivGame::create();
+    const long first = lrand48();
+    auto b = KivGame::create();
+    EXPECT_EQ(lrand48(), first);
+    EXPECT_EQ(KivGame::Seed::getInstance()->last(), 42);
+}
+
+} // namespace
+} // namespace spine

@@ -1,0 +1,101 @@
+// The game scene: creation (music, banner ad), replay, the end of a game, the back key.
+#include "SpineFixture.h"
+#include "data/KivGameSounds.h"
+
+namespace spine {
+namespace {
+
+class SceneTest : public SpineTest {
+protected:
+    int loopedPlays() const {
+        int n = 0;
+        for (const auto& r : audio())
+            n += r.op == orb::AudioRequest::Op::Play && r.loop ? 1 : 0;
+        return n;
+    }
+    std::vector<std::string> admobCalls() const {
+        std::vector<std::string> out;
+        for (const auto& c : services->callsTo("Admob"))
+            out.push_back(c.method + " " + c.args.at(0).asString());
+        return out;
+    }
+};
+
+TEST_F(SceneTest, CreationStartsTheGameMusicAndTheBanner) {
+    startGame();
+    orb::stepFrames(1);
+    EXPECT_EQ(loopedPlays(), 1);
+    EXPECT_NE(KivGameSounds::getInstance()->musicId(), -1);
+    const std::vector<std::string> want = {"cache homeBanner", "show homeBanner"};
+    EXPECT_EQ(admobCalls(), want);
+}
+
+TEST_F(SceneTest, GameEndStopsTheMusic) {
+    KivGameScene* layer = startGame();
+    orb::stepFrames(1);
+    layer->getUI()->notify(GameEvent::GameEnd, json98::Json(0)); // HUD → scene, game
+    EXPECT_EQ(KivGameSounds::getInstance()->musicId(), -1);
+    EXPECT_EQ(layer->getUI()->gameOver, 1);
+}
+
+TEST_F(SceneTest, ReplayBuildsExactlyOneNewGameAfterAFifthOfASecond) {
+    KivGameScene* old = startGame();
+    orb::Scene* oldScene = orb::Director::getInstance()->getRunningScene();
+    orb::stepFrames(1);
+    orb::touchBegan(orb::Vec2(50, 300));
+    orb::stepSeconds(1.0);
+    ASSERT_GT(old->getUI()->score.total, 0.0f);
+    orb::touchEnded(orb::Vec2(50, 300));
+    Kiv::GD::Shared::getInstance()->getStatic().level = 4;
+
+    // From the end panel: HUD → scene, then the game layer's relay reaches the scene again.
+    old->getUI()->notify(GameEvent::GameReplay, json98::Json(0));
+    services->calls.clear();
+
+    // Until the replacement the old game is frozen: touches do nothing.
+    orb::touchBegan(orb::Vec2(300, 300));
+    EXPECT_EQ(old->getGame()->getHero()->getState(), KivHero::State::Stop);
+    orb::stepSeconds(0.15);
+    EXPECT_EQ(orb::Director::getInstance()->getRunningScene(), oldScene);
+    EXPECT_FALSE(orb::Director::getInstance()->hasPendingScene());
+    orb::stepSeconds(0.1);
+
+    orb::Scene* now = orb::Director::getInstance()->getRunningScene();
+    ASSERT_NE(now, oldScene);
+    KivGameScene* fresh = KivGameScene::fromScene(now);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FLOAT_EQ(fresh->getUI()->score.total, 0.0f);
+    EXPECT_EQ(fresh->getUI()->gameOver, 0);
+    EXPECT_EQ(Kiv::GD::Shared::getInstance()->getStatic().level, 0);
+    // One new scene: one new banner request.
+    EXPECT_EQ(services->callsTo("Admob").size(), 2u);
+    orb::stepSeconds(0.5);
+    EXPECT_EQ(orb::Director::getInstance()->getRunningScene(), now);
+}
+
+TEST_F(SceneTest, ReplayShowsAndCachesTheFullScreenAdTwice) {
+    KivGameScene* layer = startGame();
+    orb::stepFrames(1);
+    services->calls.clear();
+    layer->getUI()->notify(GameEvent::GameReplay, json98::Json(0));
+    const std::vector<std::string> want = {"show gameover", "cache gameover", "show gameover",
+                                           "cache gameover"};
+    EXPECT_EQ(admobCalls(), want);
+}
+
+TEST_F(SceneTest, BackKeyLeavesAtOnceWithoutEndOfGameHandling) {
+    KivGameScene* layer = startGame();
+    orb::stepFrames(1);
+    services->calls.clear();
+    EventSpy spy;
+    layer->getGame()->attach(&spy);
+    orb::keyPressed(orb::KeyCode::Back);
+    const std::vector<std::string> want = {"show gameover", "cache gameover"};
+    EXPECT_EQ(admobCalls(), want);
+    EXPECT_EQ(spy.count(GameEvent::GameEnd), 0);
+    // No main menu yet: the run ends.
+    EXPECT_TRUE(orb::Director::getInstance()->isEnding());
+}
+
+} // namespace
+} // namespace spine

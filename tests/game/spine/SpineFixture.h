@@ -1,0 +1,109 @@
+// Shared set-up of the spine tests: a fresh Director at 360 × 640 (no border), the null audio
+// backend, the recording services plug-in, the generated assets, a scratch data folder with no
+// saved stars, and an observer that logs every event it is given.
+//
+// Tests step the Director at the fixed 1/60 s; nothing here reads the clock.
+#pragma once
+
+#include "app/KivGameScene.h"
+#include "core/KivGame.h"
+#include "core/KivObserver.h"
+#include "data/GD.h"
+
+#include "audio/AudioEngine.h"
+#include "platform/FileUtils.h"
+#include "platform/KivServicesRecording.h"
+#include "scene/Director.h"
+#include "scene/Scheduler.h"
+#include "scene/Stepper.h"
+#include "ui/KivGameUI.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace spine {
+
+struct LoggedEvent {
+    GameEvent event;
+    json98::Json payload;
+};
+
+// Keeps every event it is notified of, in order.
+class EventSpy : public KivObserver {
+public:
+    void onNotify(GameEvent event, json98::Json payload) override {
+        events.push_back({event, payload});
+    }
+    int count(GameEvent e) const {
+        int n = 0;
+        for (const auto& l : events)
+            n += l.event == e ? 1 : 0;
+        return n;
+    }
+    std::vector<LoggedEvent> events;
+};
+
+class SpineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dataDir = std::string(ORB_TEST_TMP) + "/spine/" + name;
+        fs::remove_all(dataDir);
+        fs::create_directories(dataDir);
+        auto* files = orb::FileUtils::getInstance();
+        files->setDefaultResourceRootPath(std::string(ORB_TEST_ASSETS) + "/");
+        files->setSearchPaths({});
+        files->addSearchPath("images");
+        files->addSearchPath("db");
+        files->setWritablePath(dataDir);
+        auto& saved = Kiv::GD::Shared::getInstance()->getSaved();
+        saved.initGDFile();
+        saved.set("CNT_STARS", orb::Value(0));
+        saved.set("SCORE", orb::Value(0));
+        saved.set("SOUND_ON", orb::Value(true));
+
+        orb::Director* d = orb::Director::getInstance();
+        d->reset();
+        d->setFrameSize(360, 640);
+        d->setDesignResolutionSize(360, 640, orb::ResolutionPolicy::NoBorder);
+        previousAudio = orb::setAudioEngine(orb::createNullAudioEngine());
+        services = KivServicesRecording::install();
+        KivGame::Seed::getInstance()->setFixed(1234);
+    }
+
+    void TearDown() override {
+        orb::Director::getInstance()->reset();
+        orb::setAudioEngine(std::move(previousAudio));
+    }
+
+    // Runs a new game scene and returns its layer (the scene starts on the first step).
+    KivGameScene* startGame() {
+        auto scene = KivGameScene::createScene();
+        EXPECT_TRUE(scene);
+        orb::Director::getInstance()->runWithScene(scene.get());
+        return KivGameScene::fromScene(scene.get());
+    }
+
+    const std::vector<orb::AudioRequest>& audio() const {
+        return orb::recordedRequests(*orb::getAudioEngine());
+    }
+    int playsOf(const std::string& path) const {
+        int n = 0;
+        for (const auto& r : audio())
+            n += r.op == orb::AudioRequest::Op::Play && r.path == path ? 1 : 0;
+        return n;
+    }
+
+    std::string dataDir;
+    std::unique_ptr<orb::AudioEngine> previousAudio;
+    KivServicesRecording* services = nullptr;
+};
+
+} // namespace spine
