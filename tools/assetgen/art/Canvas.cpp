@@ -139,7 +139,7 @@ struct Glyph {
 // "M x y" moves, "L x y" draws a line, "Z" closes the subpath. Grid 4 wide, 6 tall, y down.
 constexpr Glyph kGlyphs[] = {
     {'A', 4, "M 0 6 L 0 2 L 2 0 L 4 2 L 4 6 M 0 3.6 L 4 3.6"},
-    {'B', 4, "M 0 0 L 3 0 L 4 1 L 4 2 L 3 3 L 0 3 M 3 3 L 4 4 L 4 5 L 3 6 L 0 6 Z"},
+    {'B', 4, "M 0 0 L 3 0 L 4 1 L 4 2 L 3 3 L 0 3 M 3 3 L 4 4 L 4 5 L 3 6 L 0 6 L 0 0"},
     {'C', 4, "M 4 0 L 1 0 L 0 1 L 0 5 L 1 6 L 4 6"},
     {'D', 4, "M 0 0 L 3 0 L 4 1 L 4 5 L 3 6 L 0 6 Z"},
     {'E', 4, "M 4 0 L 0 0 L 0 6 L 4 6 M 0 3 L 3 3"},

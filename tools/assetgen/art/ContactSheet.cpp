@@ -85,7 +85,8 @@ bool writeContactSheet(const std::filesystem::path&, const std::string& outPng) 
         cairo_stroke(cr);
         const double cx = x + kCellW / 2.0, cy = y + 8 + kBox / 2.0;
         if (c.image) {
-            const double s = std::min(1.0, kBox / std::max(c.image->width(), c.image->height()));
+            // Small textures are shown enlarged (their true size is in the label).
+            const double s = std::min(2.0, kBox / std::max(c.image->width(), c.image->height()));
             cairo_save(cr);
             cairo_translate(cr, cx, cy);
             cairo_scale(cr, s, s);

@@ -385,9 +385,10 @@ namespace {
 
 // A light flash: white core and twelve rays, so the game's yellow tint colours it.
 Image flash() {
-    Image img(256, 256);
+    Image img(320, 320);
     Pen p(img);
     cairo_t* cr = *p;
+    cairo_scale(cr, 1.25, 1.25);
     softDisc(cr, 128, 128, 126, hex(0xfffbe8), 0.8);
     Rng rng(77);
     for (int i = 0; i < 12; ++i) {
@@ -405,9 +406,10 @@ Image flash() {
 
 // A shock ring of jagged fragments, light grey and white.
 Image shock() {
-    Image img(256, 256);
+    Image img(320, 320);
     Pen p(img);
     cairo_t* cr = *p;
+    cairo_scale(cr, 1.25, 1.25);
     Rng rng(91);
     for (int i = 0; i < 18; ++i) {
         const double a = kTau * i / 18, r0 = rng.uniform(86, 100), r1 = r0 + rng.uniform(14, 26);

@@ -14,6 +14,12 @@ namespace {
 
 constexpr double kTau = 6.283185307179586;
 constexpr Rgb kWhite{1, 1, 1};
+// The pony and the cat are drawn on a 1-unit grid and blown up by these factors: the menu shows
+// the pony 0.3 W and the cat 0.13 W wide, the largest uses of their scale slots.
+constexpr double kPony = 1.75;
+constexpr double kCat = 1.25;
+
+int px(double units, double k) { return static_cast<int>(std::ceil(units * k)); }
 
 BoneKey sc(double t, double sx, double sy) { return {t, 0, 0, 0, sx, sy, true}; }
 
@@ -22,9 +28,10 @@ BoneKey sc(double t, double sx, double sy) { return {t, 0, 0, 0, sx, sy, true}; 
 constexpr Rgb kPonyHi = hex(0xffe0f6), kPonyLo = hex(0xd878ff), kPonyLine = hex(0xfff4fc);
 
 Image ponyBody() {
-    Image img(128, 80);
+    Image img(px(128, kPony), px(80, kPony));
     Pen p(img);
     cairo_t* cr = *p;
+    cairo_scale(cr, kPony, kPony);
     auto path = [](cairo_t* c) { ellipsePath(c, 64, 42, 54, 28); };
     neonShape(cr, path, kPonyHi, kPonyLo, kPonyLine, 2.5, hex(0xff3cc7), 5, 14, 70);
     // A rainbow mark on the flank.
@@ -40,9 +47,10 @@ Image ponyBody() {
 }
 
 Image ponyHead() {
-    Image img(72, 72);
+    Image img(px(72, kPony), px(72, kPony));
     Pen p(img);
     cairo_t* cr = *p;
+    cairo_scale(cr, kPony, kPony);
     auto neck = [](cairo_t* c) {
         cairo_move_to(c, 36, 40);
         cairo_line_to(c, 60, 70);
@@ -81,9 +89,10 @@ Image ponyHead() {
 
 Image ponyMane(bool tail) {
     const int w = tail ? 72 : 48, h = tail ? 56 : 64;
-    Image img(w, h);
+    Image img(px(w, kPony), px(h, kPony));
     Pen p(img);
     cairo_t* cr = *p;
+    cairo_scale(cr, kPony, kPony);
     const Rgb cols[] = {hex(0x35f2ff), hex(0xff3cc7), hex(0xffd23c)};
     for (int i = 0; i < 3; ++i) {
         if (tail) {
@@ -100,9 +109,10 @@ Image ponyMane(bool tail) {
 
 // The wing's root sits at the bottom-left corner (12, 48); it reaches up and back.
 Image ponyWing(bool back) {
-    Image img(80, 56);
+    Image img(px(80, kPony), px(56, kPony));
     Pen p(img);
     cairo_t* cr = *p;
+    cairo_scale(cr, kPony, kPony);
     auto path = [](cairo_t* c) {
         cairo_move_to(c, 12, 48);
         cairo_curve_to(c, 14, 20, 40, 4, 76, 6);
@@ -117,9 +127,10 @@ Image ponyWing(bool back) {
 }
 
 Image ponyLeg(bool back) {
-    Image img(20, 44);
+    Image img(px(20, kPony), px(44, kPony));
     Pen p(img);
     cairo_t* cr = *p;
+    cairo_scale(cr, kPony, kPony);
     auto path = [](cairo_t* c) {
         cairo_move_to(c, 4, 2);
         cairo_line_to(c, 16, 2);
@@ -211,6 +222,7 @@ Skeleton buildPony() {
         boom.slots.push_back({s, {{0, 0, 1, true}, {8, 0, 1, true}, {12, 0, 0, true}}});
     boom.slots.push_back({"burst", {{0, -1, 1, false}, {8, 0, 1, true}, {12, 0, 0, true}}});
     sk.anims.push_back(boom);
+    scaleLayout(sk, kPony);
     return sk;
 }
 
@@ -222,9 +234,10 @@ constexpr Rgb kCatHi = hex(0xffc46a), kCatLo = hex(0xf07a1a), kCatLine = hex(0xf
               kStripe = hex(0xb04a10);
 
 Image catBody() {
-    Image img(84, 180);
+    Image img(px(84, kCat), px(180, kCat));
     Pen p(img);
     cairo_t* cr = *p;
+    cairo_scale(cr, kCat, kCat);
     auto path = [](cairo_t* c) {
         cairo_move_to(c, 42, 8);
         cairo_curve_to(c, 70, 8, 76, 30, 70, 60);
@@ -252,9 +265,10 @@ Image catBody() {
 }
 
 Image catHead() {
-    Image img(76, 64);
+    Image img(px(76, kCat), px(64, kCat));
     Pen p(img);
     cairo_t* cr = *p;
+    cairo_scale(cr, kCat, kCat);
     auto path = [](cairo_t* c) {
         ellipsePath(c, 38, 38, 28, 22);
         cairo_move_to(c, 12, 30);
@@ -295,9 +309,10 @@ Image catHead() {
 }
 
 Image catTail() {
-    Image img(24, 72);
+    Image img(px(24, kCat), px(72, kCat));
     Pen p(img);
     cairo_t* cr = *p;
+    cairo_scale(cr, kCat, kCat);
     cairo_move_to(cr, 12, 4);
     cairo_curve_to(cr, 16, 24, 6, 44, 12, 66);
     neonStroke(cr, hex(0xffa040), kCatLo, 10, 3);
@@ -310,9 +325,10 @@ Image catTail() {
 }
 
 Image catPaw() {
-    Image img(26, 32);
+    Image img(px(26, kCat), px(32, kCat));
     Pen p(img);
     cairo_t* cr = *p;
+    cairo_scale(cr, kCat, kCat);
     auto path = [](cairo_t* c) { ellipsePath(c, 13, 16, 10, 13); };
     neonShape(cr, path, hex(0xfff0e0), hex(0xffc090), kCatLine, 1.5, kCatHi, 0, 3, 29);
     for (int i = 0; i < 3; ++i) {
@@ -357,6 +373,7 @@ Skeleton buildCat() {
     fly.bones.push_back(cycleRot("head", 24, {0, -5, 0, 5}));
     fly.bones.push_back(cycleRot("tail", 24, {0, 22, 0, -22}));
     sk.anims.push_back(fly);
+    scaleLayout(sk, kCat);
     return sk;
 }
 

@@ -279,7 +279,7 @@ Image logoName() {
     Pen p(img);
     cairo_t* cr = *p;
     emblem(cr, 320, 250, 150);
-    wordmark(cr, "VELTRANIX", 320, 520, 96, 16, kCyan, hex(0xe8fdff), 12, 20);
+    wordmark(cr, "VELTRANIX", 320, 530, 84, 12, kCyan, hex(0xe8fdff), 11, 18);
     cairo_move_to(cr, 90, 650);
     cairo_line_to(cr, 550, 650);
     neonStroke(cr, kMagenta, hex(0xffb8ec), 5, 10);

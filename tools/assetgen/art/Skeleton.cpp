@@ -90,7 +90,9 @@ bool pack(const Skeleton& sk, std::vector<Placement>& at, int& outW, int& outH) 
         while (h < y + shelf + kGap)
             h *= 2;
         const long area = static_cast<long>(w) * h;
-        if (bestArea < 0 || area < bestArea || (area == bestArea && w < outW)) {
+        // Smallest area first, then the squarest (a very tall strip is awkward for GPUs).
+        if (bestArea < 0 || area < bestArea ||
+            (area == bestArea && std::max(w, h) < std::max(outW, outH))) {
             bestArea = area;
             at = cur;
             outW = w;
@@ -370,6 +372,24 @@ bool writeSkeleton(const Skeleton& sk, const std::filesystem::path& dbRoot) {
     ske["armature"] = Json::array({arm});
     return writeText(dir / (sk.base + "_ske.json"), ske.dump(1)) &&
            writeText(dir / (sk.base + "_tex.json"), tex.dump(1));
+}
+
+void scaleLayout(Skeleton& sk, double k) {
+    for (SkBone& b : sk.bones) {
+        b.x *= k;
+        b.y *= k;
+    }
+    for (SkSlot& s : sk.slots)
+        for (SkDisplay& d : s.displays) {
+            d.x *= k;
+            d.y *= k;
+        }
+    for (SkAnim& a : sk.anims)
+        for (BoneTrack& t : a.bones)
+            for (BoneKey& key : t.keys) {
+                key.x *= k;
+                key.y *= k;
+            }
 }
 
 Bounds poseBounds(const Skeleton& sk, const std::string& anim, double t) {

@@ -92,6 +92,10 @@ bool writeSkeleton(const Skeleton& sk, const std::filesystem::path& dbRoot);
 void drawPose(cairo_t* cr, const Skeleton& sk, const std::string& anim, double t, double x,
               double y, double scale);
 
+// Multiplies every position (bones, displays, translation keys) by k, for art drawn k times
+// larger than the grid its layout was written on.
+void scaleLayout(Skeleton& sk, double k);
+
 // Bounding box (x0, y0, x1, y1) of the shown displays in that pose, in armature space.
 struct Bounds {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
