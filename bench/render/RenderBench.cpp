@@ -44,11 +44,13 @@ struct Result {
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 Result measure(Renderer* r, int frames, const std::string& png,
-               const std::function<void()>& present) {
+               const std::function<void()>& present, bool empty = false) {
     Result res;
     ParticleSystem::resetSeedSequence();
     bench::BusyScene s;
     if (!bench::buildBusyScene(s, true)) return res;
+    // The empty variant keeps the clear, present and read-back: the fixed cost of a frame.
+    if (empty) s.scene->setVisible(false);
     std::vector<uint8_t> px;
     std::vector<double> times;
     double updateTotal = 0;
@@ -75,7 +77,7 @@ Result measure(Renderer* r, int frames, const std::string& png,
     std::sort(times.begin(), times.end());
     res.medianMs = times[times.size() / 2];
     res.updateMs = updateTotal / frames;
-    if (r->readPixels(0, 0, kFbW, kFbH, px)) savePNG(png, kFbW, kFbH, px.data());
+    if (!png.empty() && r->readPixels(0, 0, kFbW, kFbH, px)) savePNG(png, kFbW, kFbH, px.data());
     res.ok = true;
     return res;
 }
@@ -97,7 +99,7 @@ int main(int argc, char** argv) {
     d->setDesignResolutionSize(360, 640, ResolutionPolicy::NoBorder);
 
     // --- ours: the GL ES 3.0 backend ------------------------------------------------------
-    Result ours;
+    Result ours, oursEmpty, cpuOnly;
     {
         WindowConfig wc;
         wc.offscreen = true;
@@ -112,10 +114,17 @@ int main(int argc, char** argv) {
         if (!gl) return 1;
         Window* w = win.get();
         ours = measure(gl.get(), frames, outDir + "/bench_render_orb.png", [w] { w->swap(); });
+        oursEmpty = measure(
+            gl.get(), frames, "", [w] { w->swap(); }, true);
+    }
+    // CPU only: the same traversal and batching into the counting backend.
+    {
+        auto counting = createCountingRenderer();
+        cpuOnly = measure(counting.get(), frames, "", [] {});
     }
 
     // --- SDL's renderer, the same scene -----------------------------------------------------
-    Result theirs;
+    Result theirs, theirsEmpty;
     std::string sdlDriver = "none";
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
@@ -134,6 +143,8 @@ int main(int argc, char** argv) {
                 bench::SdlGeometryRenderer sdl(sr);
                 theirs = measure(&sdl, frames, outDir + "/bench_render_sdl.png",
                                  [sr] { SDL_RenderPresent(sr); });
+                theirsEmpty = measure(
+                    &sdl, frames, "", [sr] { SDL_RenderPresent(sr); }, true);
             }
             SDL_DestroyRenderer(sr);
         } else {
@@ -145,9 +156,12 @@ int main(int argc, char** argv) {
 
     std::printf("busiest frame, %d frames at %dx%d offscreen (Mesa)\n", frames, kFbW, kFbH);
     print("orb", "GL ES 3.0 batches", ours);
+    print("orb empty", "clear+present+readback", oursEmpty);
+    print("orb cpu only", "counting backend", cpuOnly);
     if (theirs.ok) {
         const std::string detail = "SDL_RenderGeometry/" + sdlDriver;
         print("sdl", detail.c_str(), theirs);
+        print("sdl empty", "clear+present+readback", theirsEmpty);
         std::printf("ratio orb / sdl: %.3f (below 1: ours is faster)\n",
                     ours.meanMs / theirs.meanMs);
     }
