@@ -34,7 +34,7 @@ const std::array<StageColours, kStages> kStage = {{
 }};
 
 // Spikes visible per stage, and which spike image (0 small, 1 long) the stage uses.
-constexpr std::array<int, kStages> kSpikeCount = {0, 0, 2, 4, 4, 6, 6, 8, 8};
+constexpr std::array<int, kStages> kSpikeCount = {0, 2, 2, 4, 4, 6, 6, 8, 8};
 constexpr std::array<double, 8> kSpikeAngle = {-22.5, -157.5, -67.5, -112.5,
                                                22.5,  157.5,  67.5,  112.5};
 

@@ -52,8 +52,11 @@ bool writeContactSheet(const std::filesystem::path&, const std::string& outPng) 
         for (const SkAnim& an : sk.anims) {
             Cell c;
             c.label = sk.folder + " : " + an.name;
-            // Steps are shown after the change, loops mid-cycle.
-            c.frame = an.name.rfind("step_", 0) == 0 ? an.duration * 0.8 : an.duration * 0.3;
+            // Steps are shown after the change, loops a third into the cycle.
+            // One-shot bursts are shown near their peak.
+            const bool step = an.name.rfind("step_", 0) == 0;
+            const bool burst = an.name == "boom" || an.name == "start";
+            c.frame = an.duration * (step ? 0.8 : burst ? 0.7 : 0.3);
             c.sub = "frame " + std::to_string(static_cast<int>(c.frame)) + " / " +
                     std::to_string(an.duration);
             c.skeleton = &sk;

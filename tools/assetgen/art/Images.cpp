@@ -260,17 +260,26 @@ void wordmark(cairo_t* cr, const char* text, double cx, double top, double h, do
 // The orb emblem: a ringed neon planet with the orbiting ship's dot.
 void emblem(cairo_t* cr, double cx, double cy, double r) {
     softDisc(cr, cx, cy, r * 1.9, kMagenta, 0.35);
+    // The ring's far half passes behind the planet, its near half in front.
+    auto ringArc = [&](double a0, double a1) {
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_rotate(cr, -0.35);
+        cairo_scale(cr, 1.0, 0.3);
+        cairo_new_path(cr);
+        cairo_arc(cr, 0, 0, r * 1.55, a0, a1);
+        cairo_restore(cr);
+        neonStroke(cr, kCyan, hex(0x9ffbff), r * 0.09, r * 0.22);
+    };
+    ringArc(kTau / 2, kTau);
     auto planet = [&](cairo_t* c) { circlePath(c, cx, cy, r); };
     neonShape(cr, planet, hex(0xff5fd2), hex(0x5a1aa8), hex(0xffd0f4), r * 0.06, kMagenta, r * 0.25,
               cy - r, cy + r);
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_rotate(cr, -0.35);
-    cairo_scale(cr, 1.0, 0.3);
-    cairo_arc(cr, 0, 0, r * 1.55, 0, kTau);
-    cairo_restore(cr);
-    neonStroke(cr, kCyan, hex(0x9ffbff), r * 0.09, r * 0.22);
-    softDisc(cr, cx + r * 1.35, cy - r * 0.62, r * 0.3, kWhite, 1);
+    ringArc(0, kTau / 2);
+    // The player's ship: a bright spark riding the ring.
+    const double a = 0.55, rx = r * 1.55 * std::cos(a), ry = r * 1.55 * 0.3 * std::sin(a);
+    softDisc(cr, cx + rx * std::cos(-0.35) - ry * std::sin(-0.35),
+             cy + rx * std::sin(-0.35) + ry * std::cos(-0.35), r * 0.22, kWhite, 1);
 }
 
 // The game's logo for the menu: 8/9 W tall, emblem above the VELTRANIX wordmark.
@@ -569,6 +578,8 @@ Image studioLogo() {
         Pen p(small);
         cairo_t* cr = *p;
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        // Centred with margin: the intro shows this 1.1 screens wide, so the edges fall off.
+        cairo_translate(cr, 8, 2);
         circlePath(cr, 46, 46, 26);
         setRgba(cr, hex(0xff3cc7));
         cairo_fill(cr);
