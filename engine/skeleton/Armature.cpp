@@ -42,6 +42,7 @@ Armature::Armature(std::shared_ptr<const DragonBonesData> data, const ArmatureDa
     for (size_t i = 0; i < slots_.size(); ++i) {
         Slot& s = slots_[i];
         s.data_ = &arm.slots[i];
+        s.index_ = i;
         s.bone_ = &bones_[static_cast<size_t>(s.data_->bone)];
         s.displayIndex_ = s.data_->displayIndex;
         s.color_ = s.data_->color;

@@ -49,6 +49,8 @@ public:
     const std::string& getName() const { return data_->name; }
     const SlotData& getData() const { return *data_; }
     Bone* getBone() const { return bone_; }
+    // Position in the armature's setup slot list.
+    size_t getIndex() const { return index_; }
     // Index into the skin's display list; −1 shows nothing.
     int getDisplayIndex() const { return displayIndex_; }
     // Shows display `i` (−1: none) until an animation's display timeline changes it.
@@ -60,6 +62,10 @@ public:
     // Every display sprite of this slot, by display index (null where not an image).
     const std::vector<Sprite*>& getDisplayList() const { return sprites_; }
     size_t getDisplayCount() const { return displays_ ? displays_->size() : 0; }
+    // Data of display `i`, or null when out of range.
+    const DisplayData* getDisplayDataAt(size_t i) const {
+        return displays_ && i < displays_->size() ? &(*displays_)[i] : nullptr;
+    }
     // Current colour transform (setup colour blended with animated colour).
     const ColorTransform& getColor() const { return color_; }
     // Current display's transform in armature space (bone world · display transform); the
@@ -75,6 +81,7 @@ private:
     const SlotData* data_ = nullptr;
     const std::vector<DisplayData>* displays_ = nullptr; // from the skin; may be null
     Bone* bone_ = nullptr;
+    size_t index_ = 0;
     int displayIndex_ = -1;
     ColorTransform color_;
     Affine displayMatrix_;

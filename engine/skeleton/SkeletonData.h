@@ -163,17 +163,19 @@ struct DragonBonesData {
     const ArmatureData* findArmature(const std::string& name) const; // "" = the first
 };
 
-// One packed region of an atlas image (pixels, origin top-left, y down).
+// One packed region of an atlas image (pixels, origin top-left, y down). x, y, width, height
+// are the block as stored in the atlas; a rotated region is stored turned 90° clockwise, so it
+// shows `height` wide and `width` high. The trim frame is in the shown orientation.
 struct TextureRegion {
     std::string name;
-    float x = 0, y = 0, width = 0, height = 0; // as packed (width/height of the unrotated art)
+    float x = 0, y = 0, width = 0, height = 0;
     float frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0; // trim; frameWidth 0 = none
     bool rotated = false;
     bool trimmed() const { return frameWidth > 0 && frameHeight > 0; }
+    // Size of the packed pixels as shown.
+    Size displaySize() const { return rotated ? Size{height, width} : Size{width, height}; }
     // Untrimmed image size.
-    Size originalSize() const {
-        return trimmed() ? Size{frameWidth, frameHeight} : Size{width, height};
-    }
+    Size originalSize() const { return trimmed() ? Size{frameWidth, frameHeight} : displaySize(); }
 };
 
 struct TextureAtlasData {

@@ -118,7 +118,7 @@ TEST(SkeletonParser, ReadsTheAtlas) {
     const TextureRegion* fx = atlas->findRegion("parts/fx");
     EXPECT_TRUE(fx->rotated);
     EXPECT_FALSE(fx->trimmed());
-    EXPECT_EQ(fx->originalSize(), orb::Size(10, 20));
+    EXPECT_EQ(fx->originalSize(), orb::Size(20, 10)); // stored 10 wide, 20 high
     EXPECT_EQ(atlas->findRegion("nope"), nullptr);
 }
 
