@@ -281,21 +281,24 @@ std::vector<float> boomShip(Rng& rng) {
     return out;
 }
 
-// A heavy slap: a sharp skin transient over a short low thud, driven dense.
+// A heavy slap: a sharp skin transient over a short low thud, driven dense. It opens on a few
+// milliseconds of silence so that the coder's pre-echo of the transient does not land on the
+// very first sample (a click when the effect starts).
 std::vector<float> bigCat(Rng& rng) {
-    std::vector<float> out(dsp::samples(0.42f));
+    const float lead = 0.006f;
+    std::vector<float> out(dsp::samples(0.42f + lead));
     Svf hp, flesh;
     Osc thud;
     hp.set(2200.0f, 0.7f);
     flesh.set(420.0f, 1.5f);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const float t = timeOf(i);
+    for (std::size_t i = dsp::samples(lead); i < out.size(); ++i) {
+        const float t = timeOf(i) - lead;
         const float n = rng.bipolar();
         hp.process(n);
         flesh.process(n);
         const float x = 1.6f * hp.high * decay(t, 0.009f) + 1.8f * flesh.band * decay(t, 0.05f) +
                         1.4f * thud.sine(55.0f + 90.0f * decay(t, 0.03f)) * decay(t, 0.1f);
-        out[i] = std::tanh(3.0f * x * attack(t, 0.0007f));
+        out[i] = std::tanh(3.0f * x * attack(t, 0.001f));
     }
     dsp::fadeEdges(out, 0.0f, 0.05f);
     return out;

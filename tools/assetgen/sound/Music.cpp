@@ -23,13 +23,18 @@ constexpr int kMinor[7] = {0, 2, 3, 5, 7, 8, 10};
 
 struct Bus {
     std::vector<float> s;
-    // Adds `note` starting at frame `at`, wrapping round the loop.
-    void add(std::size_t at, const std::vector<float>& note) {
+    bool wrap = true;
+    // Adds `note` × `gain` starting at frame `at`, wrapping round the loop (or dropping what
+    // runs past the end when not wrapping).
+    void add(std::size_t at, const std::vector<float>& note, float gain = 1.0f) {
         const std::size_t n = s.size();
         std::size_t j = at % n;
         for (float v : note) {
-            s[j] += v;
-            if (++j == n) j = 0;
+            s[j] += gain * v;
+            if (++j == n) {
+                if (!wrap) return;
+                j = 0;
+            }
         }
     }
 };
@@ -174,14 +179,15 @@ std::vector<float> padNote(int note, std::size_t gate) {
     return out;
 }
 
-// Periodic feedback echo: two laps round the loop so the seam sees the steady state.
-std::vector<float> echo(const std::vector<float>& dry, std::size_t delay, float feedback) {
+// Feedback echo. Periodic: two laps round the loop so the seam sees the steady state.
+std::vector<float> echo(const std::vector<float>& dry, std::size_t delay, float feedback,
+                        int laps) {
     const std::size_t n = dry.size();
     std::vector<float> line(delay, 0.0f), wet(n, 0.0f);
     dsp::OnePole tone;
     tone.setCutoff(3000.0f);
     std::size_t w = 0;
-    for (int lap = 0; lap < 2; ++lap)
+    for (int lap = 0; lap < laps; ++lap)
         for (std::size_t i = 0; i < n; ++i) {
             const float out = line[w];
             line[w] = dry[i] + feedback * tone.low(out);
@@ -208,14 +214,19 @@ std::size_t loopFrames(const Song& song) {
     return stepFrames(song) * kStepsPerBar * static_cast<std::size_t>(songBars(song));
 }
 
-std::vector<float> renderSong(const Song& song) {
+std::vector<float> renderSong(const Song& song, bool periodic) {
     const std::size_t frames = loopFrames(song), step = stepFrames(song);
-    Bus kickBus{std::vector<float>(frames)}, snareBus{std::vector<float>(frames)},
-        hatBus{std::vector<float>(frames)}, bassBus{std::vector<float>(frames)},
-        leadBus{std::vector<float>(frames)}, arpBus{std::vector<float>(frames)},
-        padBus{std::vector<float>(frames)};
+    Bus kickBus{std::vector<float>(frames), periodic},
+        snareBus{std::vector<float>(frames), periodic},
+        hatBus{std::vector<float>(frames), periodic}, bassBus{std::vector<float>(frames), periodic},
+        leadBus{std::vector<float>(frames), periodic}, arpBus{std::vector<float>(frames), periodic},
+        padBus{std::vector<float>(frames), periodic};
     std::vector<float> duck(frames, 1.0f);
+    // Drum hits are rendered once and replayed like samples: cheaper, and every hit of a part
+    // sounds the same wherever it falls.
     Rng rng(song.seed);
+    const std::vector<float> kickHit = kick(1.0f), snareHit = snare(1.0f, rng),
+                             hatHit = hat(1.0f, false, rng), openHatHit = hat(1.0f, true, rng);
     const int bassRoot = song.keyRoot - 24, arpRoot = song.keyRoot - 12,
               padRoot = song.keyRoot - 12;
     const char* const fillSnare = "----x---x-x-xxxx";
@@ -234,10 +245,11 @@ std::vector<float> renderSong(const Song& song) {
                 if (sec.kick) {
                     const char c = sec.kick[si % std::strlen(sec.kick)];
                     if (c == 'x' || c == 'X') {
-                        kickBus.add(at, kick(c == 'X' ? 1.0f : 0.9f));
+                        kickBus.add(at, kickHit, c == 'X' ? 1.0f : 0.9f);
                         dsp::Decay pump(0.07f);
                         const std::size_t pumpLen = dsp::samples(0.22f);
                         for (std::size_t k = 0; k < pumpLen; ++k) {
+                            if (!periodic && at + k >= frames) break;
                             float& d = duck[(at + k) % frames];
                             d = std::min(d, 1.0f - 0.5f * pump.next());
                         }
@@ -247,12 +259,12 @@ std::vector<float> renderSong(const Song& song) {
                 if (sn) {
                     const char c = sn[si % std::strlen(sn)];
                     const float vel = fillBar ? 0.5f + 0.5f * st / 15.0f : 1.0f;
-                    if (c == 'x' || c == 'X') snareBus.add(at, snare(c == 'X' ? 1.0f : vel, rng));
+                    if (c == 'x' || c == 'X') snareBus.add(at, snareHit, c == 'X' ? 1.0f : vel);
                 }
                 if (sec.hat) {
                     const char c = sec.hat[si % std::strlen(sec.hat)];
                     if (c == 'x' || c == 'X' || c == 'o')
-                        hatBus.add(at, hat(c == 'X' ? 1.0f : accent, c == 'o', rng));
+                        hatBus.add(at, c == 'o' ? openHatHit : hatHit, c == 'X' ? 1.0f : accent);
                 }
                 if (sec.bass) {
                     const int len = static_cast<int>(std::strlen(sec.bass));
@@ -301,7 +313,7 @@ std::vector<float> renderSong(const Song& song) {
         }
     }
 
-    const std::vector<float> leadWet = echo(leadBus.s, step * 3, 0.35f);
+    const std::vector<float> leadWet = echo(leadBus.s, step * 3, 0.35f, periodic ? 2 : 1);
     std::vector<float> out(frames * 2);
     // Constant-power pan gains for a position in [-1, 1].
     auto pan = [](float p, float& l, float& r) {

@@ -51,7 +51,9 @@ struct Song {
 const std::vector<Song>& songTable();
 // Number of sample frames of one loop of `song`.
 std::size_t loopFrames(const Song& song);
-// Renders one seamless loop as interleaved stereo, unmastered.
-std::vector<float> renderSong(const Song& song);
+// Renders one seamless loop as interleaved stereo, unmastered. With `periodic` false it is a
+// plain one-off render instead (tails past the end dropped, nothing wrapped): what the loop
+// must equal in the middle of endless playback.
+std::vector<float> renderSong(const Song& song, bool periodic = true);
 
 } // namespace assetgen
