@@ -1,19 +1,21 @@
 // KivHero: orbit motion, blink-in / hide, motion state, and the ship's look.
 //
 // The look (skeleton data, animation factory, armature display) sits behind Detail::ShipLook so
-// that the rest of the ship does not care whether the skeleton runtime or the ship's art is
-// available: without them the ship is a plain node of the collision diameter and says so in one
-// log line. Positions are computed in double precision and stored as float, and the radius is
-// re-applied every step, so the ship never drifts off the circle.
+// that the rest of the ship does not care whether the ship's art is available: without it the
+// ship is a plain node of the collision diameter and says so in one log line. Positions are
+// computed in double precision and stored as float, and the radius is re-applied every step, so the
+// ship never drifts off the circle.
 #include "core/KivHero.h"
 
 #include "data/Textures.h"
 
 #include "base/Log.h"
 #include "render/MotionStreak.h"
+#include "render/Sprite.h"
 #include "scene/Action.h"
 #include "scene/Director.h"
 #include "scene/Scheduler.h"
+#include "skeleton/SkeletonFactory.h"
 
 #include <cmath>
 #include <numbers>
@@ -31,30 +33,62 @@ float globalTimeScale() {
 
 namespace Kiv::Detail {
 
-// The ship's skeleton display. Falls back to an empty node sized like the ship's body when the
-// skeleton cannot be built, so the game still runs (headless tests, missing art).
+// The ship's skeleton: its own factory, the loaded data and the armature display. Falls back to
+// an empty node of the body's size when the skeleton cannot be built (missing art), so the game
+// still runs; that is said once per process.
 class ShipLook {
 public:
-    // Builds the display for a body of height `bodyHeight`; never returns null.
+    // Builds the display with a body `bodyHeight` tall; never returns null.
     orb::RefPtr<orb::Node> build(float bodyHeight) {
-        // The skeleton runtime joins here: load "ship_2/Ship_2_ske.json" and
-        // "ship_2/Ship_2_tex.json" into this look's own factory, build "Armature", scale it so
-        // that slot "body_1" is `bodyHeight` tall and give every slot texture mipmaps with
-        // linear-mipmap-linear / linear / clamp parameters.
-        static bool told = false; // once per process, not once per ship
-        if (!told) ORB_LOGI("HERO", "skeleton display unavailable; the ship is a plain node");
-        told = true;
-        auto node = orb::Node::create();
-        node->setContentSize(orb::Size(bodyHeight, bodyHeight));
-        node->setAnchorPoint(orb::Vec2(0.5f, 0.5f));
-        return node;
+        data_ = factory_.loadDragonBonesData("ship_2/Ship_2_ske.json", "");
+        orb::skeleton::TextureAtlasData* atlas =
+            factory_.loadTextureAtlasData("ship_2/Ship_2_tex.json", "", 0);
+        if (data_ && atlas) display_ = factory_.buildArmatureDisplay("Armature", "", "");
+        if (!display_) {
+            static bool told = false; // once per process, not once per ship
+            if (!told) ORB_LOGW("HERO", "ship skeleton unavailable; the ship is a plain node");
+            told = true;
+            auto node = orb::Node::create();
+            node->setContentSize(orb::Size(bodyHeight, bodyHeight));
+            node->setAnchorPoint(orb::Vec2(0.5f, 0.5f));
+            return node;
+        }
+        orb::skeleton::Armature* armature = display_->getArmature();
+        // The whole display is scaled so that the body is as tall as the collision diameter.
+        if (orb::skeleton::Slot* body = armature->getSlot("body_1")) {
+            if (orb::Sprite* sprite = body->getDisplay()) {
+                const float h = sprite->getContentSize().height;
+                if (h > 0) display_->setScale(bodyHeight / h);
+            }
+        }
+        // Smooth when scaled far down: mipmaps, trilinear minification, clamped edges.
+        const orb::TexParams params{orb::texparam::kLinearMipmapLinear, orb::texparam::kLinear,
+                                    orb::texparam::kClampToEdge, orb::texparam::kClampToEdge};
+        for (orb::skeleton::Slot* slot : armature->getSlots()) {
+            for (orb::Sprite* sprite : slot->getDisplayList()) {
+                if (!sprite || !sprite->getTexture()) continue;
+                sprite->getTexture()->generateMipmap();
+                sprite->getTexture()->setTexParameters(params);
+            }
+        }
+        return display_;
     }
+
     // Fades in "loop" so that one pass lasts |passSec| (negative plays backwards).
-    void playLoop(float passSec) { lastPassSec_ = passSec; }
-    float lastPassSec() const { return lastPassSec_; }
+    void playLoop(float passSec) {
+        if (!display_) return;
+        orb::skeleton::AnimationState* state = display_->getAnimation()->fadeIn(
+            "loop", -1, -1, 0, "", orb::skeleton::FadeOutMode::SameLayerAndGroup, false, true, true,
+            true);
+        if (state) state->setTimeScale(state->getTotalTime() / passSec);
+    }
+
+    orb::skeleton::ArmatureDisplay* display() const { return display_.get(); }
 
 private:
-    float lastPassSec_ = 0;
+    orb::skeleton::SkeletonFactory factory_;
+    orb::skeleton::DragonBonesData* data_ = nullptr; // owned by the factory
+    orb::RefPtr<orb::skeleton::ArmatureDisplay> display_;
 };
 
 } // namespace Kiv::Detail

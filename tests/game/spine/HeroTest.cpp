@@ -2,7 +2,9 @@
 #include "SpineFixture.h"
 #include "core/KivHero.h"
 
+#include "render/Sprite.h"
 #include "scene/Scene.h"
+#include "skeleton/ArmatureDisplay.h"
 
 #include <cmath>
 
@@ -152,6 +154,30 @@ TEST_F(HeroTest, ShowRightAfterHideCancelsThePendingHide) {
     orb::stepSeconds(1.5);
     EXPECT_TRUE(hero->isVisible());
     EXPECT_TRUE(hero->isActive());
+}
+
+TEST_F(HeroTest, SkeletonBodyIsTheCollisionDiameterAndLoopSpeedFollowsTheState) {
+    auto hero = KivHero::create(kCenter, kRadius);
+    auto* display = dynamic_cast<orb::skeleton::ArmatureDisplay*>(hero->getDisplay());
+    if (!display) GTEST_SKIP() << "ship skeleton not in the asset tree";
+    orb::skeleton::Slot* body = display->getArmature()->getSlot("body_1");
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->getDisplay(), nullptr);
+    EXPECT_NEAR(body->getDisplay()->getContentSize().height * display->getScale(),
+                2 * hero->getCollisionRadius(), 1e-3);
+    EXPECT_TRUE(body->getDisplay()->getTexture()->hasMipmaps());
+    EXPECT_EQ(display->getAnimation()->getStates().size(), 0u) << "nothing plays before setState";
+    const struct {
+        KivHero::State state;
+        float passSec;
+    } rows[] = {
+        {KivHero::State::Stop, 0.7f}, {KivHero::State::Right, -0.1f}, {KivHero::State::Left, 0.1f}};
+    for (const auto& r : rows) {
+        hero->setState(r.state);
+        orb::skeleton::AnimationState* loop = display->getAnimation()->getState("loop");
+        ASSERT_NE(loop, nullptr);
+        EXPECT_NEAR(loop->getTimeScale(), loop->getTotalTime() / r.passSec, 1e-4);
+    }
 }
 
 TEST_F(HeroTest, StreakIsMadeOnceAndFollowsTheShip) {
