@@ -34,8 +34,10 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kGap = 4;
 
+// Every number is written rounded to 1/10000, and the pose evaluator reads the same rounded
+// values, so the model poses exactly as the file does.
 double r2(double v) {
-    const double r = std::round(v * 100.0) / 100.0;
+    const double r = std::round(v * 10000.0) / 10000.0;
     return r == 0 ? 0.0 : r; // never "-0.0"
 }
 
@@ -168,6 +170,15 @@ struct Pose {
     std::map<std::string, double> alpha;
 };
 
+BoneKey rounded(BoneKey k) {
+    k.x = r2(k.x);
+    k.y = r2(k.y);
+    k.rot = r2(k.rot);
+    k.sx = r2(k.sx);
+    k.sy = r2(k.sy);
+    return k;
+}
+
 double lerpAngle(double a, double b, double p) {
     double d = std::fmod(b - a, 360.0);
     if (d > 180) d -= 360;
@@ -178,7 +189,7 @@ double lerpAngle(double a, double b, double p) {
 Pose evaluate(const Skeleton& sk, const SkAnim* a, double t) {
     Pose pose;
     for (const SkBone& b : sk.bones) {
-        double x = b.x, y = b.y, rot = b.rot, sx = b.sx, sy = b.sy;
+        double x = r2(b.x), y = r2(b.y), rot = r2(b.rot), sx = r2(b.sx), sy = r2(b.sy);
         const BoneTrack* tr = nullptr;
         if (a)
             for (const BoneTrack& bt : a->bones)
@@ -187,9 +198,9 @@ Pose evaluate(const Skeleton& sk, const SkAnim* a, double t) {
             size_t i = 0;
             while (i + 1 < tr->keys.size() && tr->keys[i + 1].t <= t)
                 ++i;
-            BoneKey k = tr->keys[i];
+            BoneKey k = rounded(tr->keys[i]);
             if (k.tween && i + 1 < tr->keys.size()) {
-                const BoneKey& n = tr->keys[i + 1];
+                const BoneKey n = rounded(tr->keys[i + 1]);
                 const double p = std::clamp((t - k.t) / std::max(1e-9, n.t - k.t), 0.0, 1.0);
                 k.x += (n.x - k.x) * p;
                 k.y += (n.y - k.y) * p;
@@ -392,6 +403,24 @@ void scaleLayout(Skeleton& sk, double k) {
             }
 }
 
+std::vector<SlotPose> poseSlots(const Skeleton& sk, const std::string& anim, double t) {
+    const Pose pose = evaluate(sk, anim.empty() ? nullptr : sk.anim(anim), t);
+    std::vector<SlotPose> out;
+    for (const SkSlot& s : sk.slots) {
+        SlotPose sp{s.name, pose.display.at(s.name), 0, 0,
+                    std::round(pose.alpha.at(s.name) * 100) / 100};
+        Affine m = pose.world.at(s.bone);
+        if (sp.displayIndex >= 0 && sp.displayIndex < static_cast<int>(s.displays.size())) {
+            const SkDisplay& d = s.displays[static_cast<size_t>(sp.displayIndex)];
+            m = mul(m, local(r2(d.x), r2(d.y), r2(d.rot), 1, 1));
+        }
+        sp.x = m.tx;
+        sp.y = m.ty;
+        out.push_back(sp);
+    }
+    return out;
+}
+
 Bounds poseBounds(const Skeleton& sk, const std::string& anim, double t) {
     const Pose pose = evaluate(sk, anim.empty() ? nullptr : sk.anim(anim), t);
     Bounds b{1e9, 1e9, -1e9, -1e9};
@@ -401,7 +430,7 @@ Bounds poseBounds(const Skeleton& sk, const std::string& anim, double t) {
         const SkDisplay& d = s.displays[static_cast<size_t>(di)];
         const SkPart* p = sk.part(d.part);
         if (!p) continue;
-        const Affine m = mul(pose.world.at(s.bone), local(d.x, d.y, d.rot, 1, 1));
+        const Affine m = mul(pose.world.at(s.bone), local(r2(d.x), r2(d.y), r2(d.rot), 1, 1));
         const double hw = p->image.width() / 2.0, hh = p->image.height() / 2.0;
         for (int cx = -1; cx <= 1; cx += 2)
             for (int cy = -1; cy <= 1; cy += 2) {
@@ -426,7 +455,7 @@ void drawPose(cairo_t* cr, const Skeleton& sk, const std::string& anim, double t
         const SkDisplay& d = s.displays[static_cast<size_t>(di)];
         const SkPart* p = sk.part(d.part);
         if (!p) continue;
-        const Affine m = mul(pose.world.at(s.bone), local(d.x, d.y, d.rot, 1, 1));
+        const Affine m = mul(pose.world.at(s.bone), local(r2(d.x), r2(d.y), r2(d.rot), 1, 1));
         cairo_save(cr);
         cairo_translate(cr, x, y);
         cairo_scale(cr, scale, scale);

@@ -96,6 +96,16 @@ void drawPose(cairo_t* cr, const Skeleton& sk, const std::string& anim, double t
 // larger than the grid its layout was written on.
 void scaleLayout(Skeleton& sk, double k);
 
+// Where each slot's current display sits in that pose: display index and the display origin
+// (image centre) in armature space, y down. For checking a runtime against our model.
+struct SlotPose {
+    std::string slot;
+    int displayIndex = 0;
+    double x = 0, y = 0;
+    double alpha = 1;
+};
+std::vector<SlotPose> poseSlots(const Skeleton& sk, const std::string& anim, double t);
+
 // Bounding box (x0, y0, x1, y1) of the shown displays in that pose, in armature space.
 struct Bounds {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
