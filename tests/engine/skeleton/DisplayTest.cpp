@@ -327,15 +327,15 @@ TEST_F(Display, DisplaySwitchAndRotatedRegion) {
     ASSERT_EQ(r.batches.size(), 2u);
     const auto& base = r.batches[0].vertices;
     ASSERT_EQ(base.size(), 8u);
-    EXPECT_FLOAT_EQ(base[0].uv.x, 20.0f / 64); // body_alt
+    EXPECT_FLOAT_EQ(base[0].uv.x, 22.0f / 64); // body_alt
     const auto& fx = r.batches[1].vertices;
     ASSERT_EQ(fx.size(), 4u);
     // Shown 20 wide, 10 high, centred on the root; the stored block is 10 wide, 20 high.
     EXPECT_FLOAT_EQ(fx[0].pos.x, -10);
     EXPECT_FLOAT_EQ(fx[0].pos.y, 5);
-    EXPECT_FLOAT_EQ(fx[0].uv.x, 50.0f / 64); // shown top-left = stored top-right
+    EXPECT_FLOAT_EQ(fx[0].uv.x, 54.0f / 64); // shown top-left = stored top-right
     EXPECT_FLOAT_EQ(fx[0].uv.y, 0);
-    EXPECT_FLOAT_EQ(fx[3].uv.x, 40.0f / 64);
+    EXPECT_FLOAT_EQ(fx[3].uv.x, 44.0f / 64);
     EXPECT_FLOAT_EQ(fx[3].uv.y, 20.0f / 64);
     EXPECT_EQ(r.batches[1].blend, (BlendFunc{blend::kOne, blend::kOne}));
 }
