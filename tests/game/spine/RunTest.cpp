@@ -5,6 +5,7 @@
 #include "app/KivApplication.h"
 #include "app/RunDriver.h"
 #include "app/RunOptions.h"
+#include "data/KivGameSounds.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -120,6 +121,24 @@ TEST(StartUp, ContentScaleFollowsTheFrameHeight) {
     } rows[] = {{1920, 2.4f}, {769, 2.4f}, {768, 1.2f}, {321, 1.2f}, {320, 0.5f}, {100, 0.5f}};
     for (const auto& r : rows)
         EXPECT_FLOAT_EQ(KivApplication::contentScaleForFrameHeight(r.h), r.scale) << r.h;
+}
+
+class LifecycleTest : public SpineTest {};
+
+// The music is paused only while the app is in the background; the frame loop stops with it.
+TEST_F(LifecycleTest, BackgroundPausesTheLoopAndTheMusicUntilForeground) {
+    KivApplication app;
+    startGame();
+    orb::stepFrames(1);
+    const int music = KivGameSounds::getInstance()->musicId();
+    ASSERT_NE(music, -1);
+    app.didEnterBackground();
+    EXPECT_FALSE(orb::Director::getInstance()->isAnimating());
+    EXPECT_EQ(orb::getAudioEngine()->getState(music), orb::AudioState::Paused);
+    EXPECT_FALSE(orb::Director::getInstance()->stepFrame(orb::kFixedStep));
+    app.willEnterForeground();
+    EXPECT_TRUE(orb::Director::getInstance()->isAnimating());
+    EXPECT_EQ(orb::getAudioEngine()->getState(music), orb::AudioState::Playing);
 }
 
 // --- runs --------------------------------------------------------------------------------

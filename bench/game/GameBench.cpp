@@ -1,0 +1,84 @@
+// A game scene (ship, streak, HUD) stepped headless at 1/60 s with the counting renderer, the
+// ship standing (Arg 0) or held on the left (Arg 1: score, streak and labels all work); and one
+// whole headless run through the run driver. Reports time and heap allocations per frame in
+// steady state. Uses the generated assets when present (fonts, ship skeleton).
+#include "AllocCounter.h"
+#include "app/KivGameScene.h"
+#include "app/RunDriver.h"
+#include "core/KivGame.h"
+
+#include "platform/Application.h"
+#include "platform/FileUtils.h"
+#include "platform/KivServicesRecording.h"
+#include "render/Renderer.h"
+#include "scene/Director.h"
+#include "scene/Stepper.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+namespace {
+
+void useAssets() {
+    auto* files = orb::FileUtils::getInstance();
+    files->setDefaultResourceRootPath(std::string(VELTRANIX_ASSET_DIR) + "/");
+    files->setSearchPaths({});
+    files->addSearchPath("images");
+    files->addSearchPath("db");
+    const std::string data = std::filesystem::temp_directory_path().string() + "/veltranix-bench";
+    std::filesystem::create_directories(data);
+    files->setWritablePath(data);
+}
+
+void BM_GameSceneFrame(benchmark::State& state) {
+    useAssets();
+    KivServicesRecording::install();
+    KivGame::Seed::getInstance()->setFixed(1);
+    auto renderer = orb::createCountingRenderer();
+    orb::Director* d = orb::Director::getInstance();
+    d->reset();
+    d->setFrameSize(540, 960);
+    d->setDesignResolutionSize(360, 640, orb::ResolutionPolicy::NoBorder);
+    auto scene = KivGameScene::createScene();
+    d->runWithScene(scene.get());
+    if (state.range(0)) orb::touchBegan(orb::Vec2(50, 300)); // 1: held, 0: standing
+    for (int i = 0; i < 240; ++i)
+        orb::stepAndDraw(renderer.get()); // blink over, trail full
+
+    uint64_t frames = 0;
+    const uint64_t allocs0 = bench::allocationCount();
+    for (auto _ : state) {
+        orb::stepAndDraw(renderer.get());
+        ++frames;
+    }
+    const uint64_t allocs = bench::allocationCount() - allocs0;
+    state.counters["allocs_per_frame"] =
+        frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    d->reset();
+}
+BENCHMARK(BM_GameSceneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The whole driver: start-up, 20 s of autoplay, report.
+void BM_HeadlessAutoplayRun(benchmark::State& state) {
+    useAssets();
+    KivServicesRecording::install();
+    Kiv::Run::Options o;
+    o.mode = Kiv::Run::Mode::Headless;
+    o.autoplay = true;
+    o.seed = 3;
+    o.frames = 1200;
+    o.assetsDir = VELTRANIX_ASSET_DIR;
+    o.quiet = true;
+    for (auto _ : state) {
+        auto r = Kiv::Run::runGame(o);
+        benchmark::DoNotOptimize(r.report);
+    }
+    state.counters["frames_per_second"] = benchmark::Counter(
+        1200.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessAutoplayRun)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
