@@ -390,10 +390,14 @@ SkAnim stepAnim(int s) {
     const int had = s == 1 ? 0 : kSpikeCount[static_cast<size_t>(prev - 1)];
     const bool regrow = s > 1 && spikeType(s) != spikeType(prev);
     for (int i = 0; i < kSpikeCount[static_cast<size_t>(s - 1)]; ++i) {
-        if (i >= had || regrow)
+        if (i >= had)
             a.bones.push_back(
                 keys(spikeSlot(i), {sc(0, 0.01, 0.01), sc(sw, 0.01, 0.01), sc(30, 1.3, 1.35),
                                     sc(38, 0.9, 0.9), sc(48, 1, 1)}));
+        else if (regrow) // the old spike withdraws just before the new kind pushes out
+            a.bones.push_back(
+                keys(spikeSlot(i), {sc(0, 1, 1), sc(12, 1.1, 1.2), sc(sw, 0.01, 0.01),
+                                    sc(30, 1.3, 1.35), sc(38, 0.9, 0.9), sc(48, 1, 1)}));
         else
             a.bones.push_back(
                 keys(spikeSlot(i), {sc(0, 1, 1), sc(sw, 1.1, 1.25), sc(30, 1, 1), sc(48, 1, 1)}));

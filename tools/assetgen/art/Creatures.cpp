@@ -316,11 +316,18 @@ Image catTail() {
     cairo_move_to(cr, 12, 4);
     cairo_curve_to(cr, 16, 24, 6, 44, 12, 66);
     neonStroke(cr, hex(0xffa040), kCatLo, 10, 3);
-    for (int i = 0; i < 3; ++i) {
-        cairo_rectangle(cr, 5, 18 + i * 16, 14, 4);
+    // Stripes across the tail, following its curve (the same Bezier as above).
+    for (double t : {0.3, 0.55, 0.8}) {
+        const double u = 1 - t;
+        const double x = u * u * u * 12 + 3 * u * u * t * 16 + 3 * u * t * t * 6 + t * t * t * 12;
+        const double y = u * u * u * 4 + 3 * u * u * t * 24 + 3 * u * t * t * 44 + t * t * t * 66;
+        cairo_move_to(cr, x - 4, y);
+        cairo_line_to(cr, x + 4, y);
     }
-    setRgba(cr, kStripe, 0.8);
-    cairo_fill(cr);
+    setRgba(cr, kStripe, 0.85);
+    cairo_set_line_width(cr, 3.5);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_stroke(cr);
     return img;
 }
 

@@ -273,7 +273,8 @@ void emblem(cairo_t* cr, double cx, double cy, double r) {
     };
     ringArc(kTau / 2, kTau);
     auto planet = [&](cairo_t* c) { circlePath(c, cx, cy, r); };
-    neonShape(cr, planet, hex(0xff5fd2), hex(0x5a1aa8), hex(0xffd0f4), r * 0.06, kMagenta, r * 0.25,
+    // Light enough that the menu's red and blue glitch tints read on it.
+    neonShape(cr, planet, hex(0xffd8f4), hex(0xa060ff), hex(0xffffff), r * 0.06, kMagenta, r * 0.25,
               cy - r, cy + r);
     ringArc(0, kTau / 2);
     // The player's ship: a bright spark riding the ring.
