@@ -122,7 +122,7 @@ float loudnessDb(const std::vector<float>& x, int channels, float windowSec);
 // Largest absolute sample.
 float peak(const std::vector<float>& x);
 // Scales to the loudness `targetDb`, then limits smoothly to `ceiling`, re-aiming a few times
-// so that limiting costs little loudness. Returns the loudness reached.
+// so that limiting costs little loudness. Returns the loudness reached (before any lossy coding).
 float master(std::vector<float>& x, int channels, float targetDb, float windowSec, float ceiling);
 // Smooth limiter: linear below the knee, tanh-shaped up to `ceiling`.
 float softClip(float x, float ceiling);

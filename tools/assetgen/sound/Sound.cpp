@@ -60,8 +60,10 @@ bool writeAtomically(const fs::path& path, const std::vector<unsigned char>& byt
 }
 
 // Encodes, decodes to check the peak, re-encodes quieter if needed, writes. Prints one line.
+// `windowSec` and `volumeDb` say how to measure the loudness heard in game (printed).
 bool encodeAndWrite(const fs::path& dir, const char* file, std::vector<float> pcm, int channels,
-                    float quality, float heardDb, std::chrono::steady_clock::time_point t0) {
+                    float quality, float windowSec, float volumeDb,
+                    std::chrono::steady_clock::time_point t0) {
     std::vector<unsigned char> bytes;
     DecodedAudio decoded;
     float decodedPeak = 0.0f;
@@ -85,6 +87,7 @@ bool encodeAndWrite(const fs::path& dir, const char* file, std::vector<float> pc
         std::printf("assetgen: sound: cannot write %s\n", (dir / file).c_str());
         return false;
     }
+    const float heardDb = dsp::loudnessDb(decoded.samples, channels, windowSec) + volumeDb;
     const double sec =
         static_cast<double>(decoded.samples.size() / static_cast<std::size_t>(channels)) /
         dsp::kRate;
@@ -113,14 +116,15 @@ bool generateSound(const fs::path& root) {
         std::vector<float> pcm = e.render(rng);
         const float volumeDb = dsp::gainDb(e.playVolume);
         const float fileDb = std::min(e.heardDb - volumeDb, kLoudestFileDb);
-        const float reached = dsp::master(pcm, 1, fileDb, kEffectWindowSec, kCeiling);
-        ok = encodeAndWrite(dir, e.file, std::move(pcm), 1, 0.4f, reached + volumeDb, t0) && ok;
+        dsp::master(pcm, 1, fileDb, kEffectWindowSec, kCeiling);
+        ok = encodeAndWrite(dir, e.file, std::move(pcm), 1, 0.4f, kEffectWindowSec, volumeDb, t0) &&
+             ok;
     }
     for (const Song& s : songTable()) {
         std::vector<float> pcm = renderSong(s);
         const float volumeDb = dsp::gainDb(kMusicVolume);
-        const float reached = dsp::master(pcm, 2, kMusicHeardDb - volumeDb, 0.0f, kCeiling);
-        ok = encodeAndWrite(dir, s.file, std::move(pcm), 2, 0.3f, reached + volumeDb, t0) && ok;
+        dsp::master(pcm, 2, kMusicHeardDb - volumeDb, 0.0f, kCeiling);
+        ok = encodeAndWrite(dir, s.file, std::move(pcm), 2, 0.3f, 0.0f, volumeDb, t0) && ok;
     }
     std::printf("assetgen: sound: %zu files in %.1f s\n", effectTable().size() + songTable().size(),
                 secondsSince(t0));
