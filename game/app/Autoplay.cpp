@@ -1,4 +1,7 @@
 // Autoplay: hold / release / slide decisions on the player's own random stream.
+//
+// The stream is splitmix64, kept in this object, so the game's lrand48() draws are the same
+// with or without the player. One finger (id 0); decisions fall on whole fixed steps.
 #include "app/Autoplay.h"
 
 #include "scene/Director.h"

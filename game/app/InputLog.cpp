@@ -1,4 +1,8 @@
 // InputLog: text form, recorder and player of the input stream.
+//
+// Reading is all-or-nothing: a malformed line rejects the recording with its line number.
+// The recorder owns its two listeners and removes them when it goes; the player delivers
+// events in recorded order and never looks back. Main thread only.
 #include "app/InputLog.h"
 
 #include "scene/Director.h"

@@ -1,4 +1,7 @@
 // RunOptions: parsing of the command line and its help text.
+//
+// Pure functions of the argument list: numbers are checked strictly (the whole text must be
+// the number), later options override earlier ones, nothing is opened or run here.
 #include "app/RunOptions.h"
 
 #include <cerrno>
