@@ -116,6 +116,67 @@ TEST(ArtImages, FacingsTheGameRotatesFor) {
     EXPECT_GT(bullet.h, bullet.w);
 }
 
+// Mean brightness and mean colourfulness (max - min channel) of the opaque-ish pixels of a
+// region, un-premultiplied, 0..1.
+struct Tone {
+    double brightness = 0, chroma = 0;
+    int pixels = 0;
+};
+
+Tone measureTone(const fs::path& png, int x0, int y0, int w, int h) {
+    Tone t;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return t;
+    }
+    if (w <= 0) w = cairo_image_surface_get_width(s);
+    if (h <= 0) h = cairo_image_surface_get_height(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const unsigned char* p = data + y * stride + x * 4; // B G R A, premultiplied
+            const double a = p[3] / 255.0;
+            if (a < 0.5) continue;
+            const double b = p[0] / 255.0 / a, g = p[1] / 255.0 / a, r = p[2] / 255.0 / a;
+            t.brightness += (r + g + b) / 3;
+            t.chroma += std::max({r, g, b}) - std::min({r, g, b});
+            ++t.pixels;
+        }
+    cairo_surface_destroy(s);
+    if (t.pixels) {
+        t.brightness /= t.pixels;
+        t.chroma /= t.pixels;
+    }
+    return t;
+}
+
+void expectLightGrey(const Tone& t) {
+    ASSERT_GT(t.pixels, 0);
+    EXPECT_GT(t.brightness, 0.7) << "tinted art must be light";
+    EXPECT_LT(t.chroma, 0.12) << "tinted art must be nearly colourless";
+}
+
+TEST(ArtImages, TintedImagesAreLightGrey) {
+    // The game multiplies these by a colour; anything but white-ish would muddy the tint.
+    for (const char* path :
+         {"abilities/aim.png", "abilities/drel.png", "sp/heart.png", "circle.png", "egg.png",
+          "ps_triangle_32.png", "ps_star.png", "ps_line.png", "ms_1.png"}) {
+        SCOPED_TRACE(path);
+        expectLightGrey(measureTone(kRoot / "images" / path, 0, 0, 0, 0));
+    }
+    // The explosion flash slots, tinted yellow.
+    const fs::path dir = kRoot / "db/boom_3";
+    const json tex = json::parse(readFile(dir / "Boom_3_tex.json"), nullptr, false);
+    ASSERT_FALSE(tex.is_discarded());
+    for (const json& r : tex["SubTexture"]) {
+        SCOPED_TRACE(r.value("name", ""));
+        expectLightGrey(measureTone(dir / tex.value("imagePath", ""), r.value("x", 0),
+                                    r.value("y", 0), r.value("width", 1), r.value("height", 1)));
+    }
+}
+
 // ---- skeletons ----
 
 struct SlotUse {
