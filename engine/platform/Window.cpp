@@ -34,6 +34,11 @@ bool acquireVideo(bool offscreen) {
                      offscreen ? "offscreen" : "default", SDL_GetError());
             return false;
         }
+        // One extra reference to the GL driver for the rest of the process: reloading Mesa for
+        // every window is slow, and an unloaded driver leaves its allocations without a module
+        // name, which leak checkers cannot attribute or suppress.
+        static bool driverPinned = false;
+        if (!driverPinned && SDL_GL_LoadLibrary(nullptr) == 0) driverPinned = true;
     }
     ++gVideoUsers;
     return true;
