@@ -9,7 +9,6 @@
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
 
-#include "base/Log.h"
 #include "scene/Director.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
