@@ -34,7 +34,7 @@ TEST(MusicRender, LoopEqualsTheMiddleOfEndlessPlayback) {
     }
 }
 
-TEST(MusicRender, TracksDifferInTempoOrKey) {
+TEST(MusicRender, GameLoopsDifferInTempoAndKey) {
     const auto& songs = assetgen::songTable();
     ASSERT_EQ(songs.size(), 3u);
     // The two game loops (after the menu loop) must not be the same piece.
