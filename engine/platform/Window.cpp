@@ -127,6 +127,8 @@ Size Window::getWindowSize() const {
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }
 
+void Window::makeCurrent() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
+
 void Window::setFullscreen(bool on) {
     if (offscreen_) return;
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)

@@ -56,6 +56,8 @@ public:
     Size getWindowSize() const;
     bool isOffscreen() const { return offscreen_; }
     void swap();
+    // Makes this window's GL context current (after another window's was).
+    void makeCurrent();
     void setFullscreen(bool on);
     bool isFullscreen() const { return fullscreen_; }
     void toggleFullscreen() { setFullscreen(!fullscreen_); }

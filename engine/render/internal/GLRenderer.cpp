@@ -5,8 +5,8 @@
 // forbids mipmaps and repeat wrapping on such textures (the game asks for linear-mipmap-linear on
 // every skeleton texture); 3.0 also gives vertex array objects. Mesa's llvmpipe offers 3.x with no
 // display, and practically every Android device in use supports 3.0.
-// The context must be current on the calling thread for the renderer's whole life; destroying the
-// renderer forgets (does not delete) texture names made for it, since its context goes with it.
+// The renderer's context must be current whenever it is used; texture names are deleted only
+// for the newest live renderer, and forgotten (re-made on next use) for any other.
 // The only file that calls GL.
 #include "base/Log.h"
 #include "render/Renderer.h"
@@ -47,6 +47,9 @@ void main() {
 )";
 
 uint32_t gNextGeneration = 1;
+// The newest live GL renderer's generation: texture names of other (older, possibly gone)
+// contexts are forgotten rather than deleted in the wrong context.
+uint32_t gLiveGeneration = 0;
 
 GLuint compile(GLenum type, const char* src) {
     GLuint s = glCreateShader(type);
@@ -72,7 +75,7 @@ bool isMipmapFilter(uint32_t f) {
 class GLRenderer final : public Renderer {
 public:
     ~GLRenderer() override {
-        Texture::setBackendReleaser({});
+        if (gLiveGeneration == generation_) gLiveGeneration = 0;
         if (program_) glDeleteProgram(program_);
         if (vbo_) glDeleteBuffers(1, &vbo_);
         if (ibo_) glDeleteBuffers(1, &ibo_);
@@ -138,9 +141,9 @@ public:
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         generation_ = gNextGeneration++;
-        const uint32_t gen = generation_;
-        Texture::setBackendReleaser([gen](const Texture::BackendState& s) {
-            if (s.generation == gen && s.handle) {
+        gLiveGeneration = generation_;
+        Texture::setBackendReleaser([](const Texture::BackendState& s) {
+            if (s.handle && s.generation == gLiveGeneration) {
                 GLuint name = s.handle;
                 glDeleteTextures(1, &name);
             }

@@ -44,6 +44,7 @@ public:
             << "no offscreen GL ES 3.0 context (SDL offscreen driver + Mesa EGL): render tests "
                "cannot run";
         ASSERT_NE(renderer(), nullptr) << "GL renderer did not start";
+        window()->makeCurrent(); // another test may have made and dropped its own context
         orb::Director* d = orb::Director::getInstance();
         d->setFrameSize(float(kSize), float(kSize));
         d->setDesignResolutionSize(float(kSize), float(kSize), orb::ResolutionPolicy::NoBorder);
