@@ -363,7 +363,9 @@ RunResult runGame(const Options& options) {
             result.error = why;
         }
     }
-    if (!options.reportPath.empty()) {
+    if (options.reportPath == "-") {
+        std::cout << result.report;
+    } else if (!options.reportPath.empty()) {
         std::string why;
         if (!writeFile(options.reportPath, result.report, why)) {
             result.exitCode = 1;

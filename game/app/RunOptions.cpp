@@ -50,7 +50,7 @@ std::string helpText() {
            "  --record FILE       write the input (with frame numbers) to FILE at exit\n"
            "  --replay FILE       play the input recorded in FILE (its seed and length too)\n"
            "  --report FILE       write a JSON report (frames, gameTime, seed, events, score,\n"
-           "                      level, stars, ship) to FILE at exit\n"
+           "                      level, stars, ship) to FILE at exit (\"-\": standard output)\n"
            "  --screenshot FILE   write a PNG of the frame at --at SECONDS (default: the last)\n"
            "  --at SECONDS        when to take the screenshot\n"
            "  --autoplay          a built-in player holds and releases the screen halves\n"
