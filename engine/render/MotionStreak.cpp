@@ -28,6 +28,12 @@ RefPtr<MotionStreak> MotionStreak::create(float fadeSec, float minSegment, float
     return create(d, texture);
 }
 
+RefPtr<MotionStreak> MotionStreak::create(float fadeSec, float minSegment, float strokeWidth,
+                                          const Color3B& color, const std::string& textureFile) {
+    return create(fadeSec, minSegment, strokeWidth, color,
+                  TextureCache::getInstance()->addImage(textureFile));
+}
+
 RefPtr<MotionStreak> MotionStreak::create(const StreakDef& def, Texture* texture) {
     return createWithInit<MotionStreak>(def, texture);
 }
@@ -64,10 +70,7 @@ void MotionStreak::setColor(const Color3B& c) {
     def_.color = c;
 }
 
-void MotionStreak::reset() {
-    points_.clear();
-    hasHead_ = false;
-}
+void MotionStreak::reset() { points_.clear(); }
 
 Vec2 MotionStreak::worldPosition() const {
     const Node* parent = getParent();
@@ -92,21 +95,23 @@ void MotionStreak::update(float dt) {
         ++expired;
     if (expired > 0) points_.erase(points_.begin(), points_.begin() + static_cast<long>(expired));
 
-    head_ = worldPosition();
-    hasHead_ = true;
-    const bool far = points_.empty() || head_.distance(points_.back().pos) >= def_.minSegment;
+    const Vec2 head = worldPosition();
+    const bool far = points_.empty() || head.distance(points_.back().pos) >= def_.minSegment;
     if (!far) return;
     if (points_.size() == capacity_) points_.erase(points_.begin());
-    points_.push_back(Point{head_, def_.fadeSec, {}, {}});
+    points_.push_back(Point{head, def_.fadeSec, {}, {}});
     fixEdges(points_.size() - 1);
     // The very first point only learns its direction from the second.
     if (points_.size() == 2) fixEdges(0);
 }
 
-void MotionStreak::draw(Renderer* renderer, const Affine& /*transform*/) {
+void MotionStreak::draw(Renderer* renderer, const Affine& transform) {
     if (!renderer || points_.empty()) return;
+    // The head is where the node is now (it may have moved since the last update).
+    const Vec2 head =
+        transform.apply(Vec2{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height});
     const size_t recorded = points_.size();
-    const bool drawHead = hasHead_ && head_ != points_.back().pos;
+    const bool drawHead = head.distance(points_.back().pos) > 1e-4f;
     const size_t m = recorded + (drawHead ? 1 : 0);
     if (m < 2) return;
 
@@ -118,7 +123,7 @@ void MotionStreak::draw(Renderer* renderer, const Affine& /*transform*/) {
         return Color4B{clampByte(tint.r * a), clampByte(tint.g * a), clampByte(tint.b * a),
                        clampByte(a * 255.0f)};
     };
-    auto posAt = [&](size_t k) { return k < recorded ? points_[k].pos : head_; };
+    auto posAt = [&](size_t k) { return k < recorded ? points_[k].pos : head; };
 
     for (size_t k = 0; k < m; ++k) {
         const Vec2 p = posAt(k);

@@ -3,7 +3,8 @@
 // The streak follows its own position: each `update(dt)` it converts its position to world
 // (design) space, drops points older than the fade time and appends the head once it has moved
 // at least the minimum segment away from the last point. The head itself is always drawn at the
-// current position, so the ribbon never lags. Points live in world space: moving the parent later
+// node's position at draw time, so the ribbon never lags, even when the owner moves the node
+// after updating it. Points live in world space: moving the parent later
 // does not drag the recorded trail along. It does not schedule itself; its owner calls `update`
 // (or `scheduleUpdate`). Point storage is sized at creation from the fade time (one point per
 // 1/60 s frame); a finer step drops the oldest points early. Main thread only.
@@ -16,6 +17,7 @@
 #include "scene/Node.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace orb {
@@ -37,6 +39,10 @@ public:
     // Returns null when the fade time or stroke width is not positive.
     static RefPtr<MotionStreak> create(float fadeSec, float minSegment, float strokeWidth,
                                        const Color3B& color, Texture* texture);
+    // Same, with the texture loaded through the TextureCache (a missing file: one log line and
+    // an untextured ribbon).
+    static RefPtr<MotionStreak> create(float fadeSec, float minSegment, float strokeWidth,
+                                       const Color3B& color, const std::string& textureFile);
     static RefPtr<MotionStreak> create(const StreakDef& def, Texture* texture);
     MotionStreak();
     ~MotionStreak() override;
@@ -82,8 +88,6 @@ private:
     RefPtr<Texture> texture_;
     std::vector<Point> points_;
     size_t capacity_ = 0;
-    Vec2 head_;
-    bool hasHead_ = false;
     std::vector<Vertex> vertices_; // scratch, sized at init
     std::vector<uint16_t> indices_;
 };

@@ -126,6 +126,25 @@ TEST_F(StreakTest, HeadIsDrawnAtTheCurrentPositionBeforeItBecomesAPoint) {
     EXPECT_NEAR(v[4].pos.x, 15, 1e-3);
 }
 
+TEST_F(StreakTest, HeadFollowsAMoveMadeAfterTheUpdate) {
+    // The ship updates its streak first and moves it afterwards, every frame.
+    auto s = make(0.5f, 1.0f, 4.0f);
+    s->update(kDt);
+    s->setPosition(10, 0);
+    s->update(kDt);
+    s->setPosition(20, 0);
+    renderer.drawNode(s.get());
+    const auto& v = renderer.batches.at(0).vertices;
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_NEAR(v[4].pos.x, 20, 1e-3);
+}
+
+TEST_F(StreakTest, MissingTextureFileGivesAnUntexturedRibbon) {
+    auto s = MotionStreak::create(0.5f, 1, 4, orb::Color3B::WHITE, "no/such/streak.png");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->getTexture(), nullptr);
+}
+
 TEST_F(StreakTest, PointStorageIsBoundedAndFixedAtCreation) {
     auto s = make(0.5f, 0.001f, 4.0f);
     const size_t cap = s->getPointCapacity();
