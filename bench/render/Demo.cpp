@@ -5,6 +5,7 @@
 // Window mode runs until the window closes (Escape too), stepping at a fixed 1/60 s from real
 // time. `--offscreen [frames]` runs without a display and writes screenshots to
 // demo_frame_<n>.png next to the binary (frames 1, the middle and the last; default 180 frames).
+// `--frames N` ends window mode after N frames and saves demo_window_<N>.png.
 #include "BusyScene.h"
 
 #include "base/Log.h"
@@ -19,7 +20,9 @@
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,10 +67,13 @@ bool capture(Renderer* r, const std::string& path) {
 int main(int argc, char** argv) {
     bool offscreen = false;
     int frames = 180;
+    int windowFrames = 0; // window mode: 0 runs until closed
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--offscreen") == 0) {
             offscreen = true;
             if (i + 1 < argc && std::atoi(argv[i + 1]) > 0) frames = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            windowFrames = std::max(1, std::atoi(argv[++i]));
         }
     }
 
@@ -118,7 +124,8 @@ int main(int argc, char** argv) {
     const std::string out = ORB_BENCH_OUT;
     auto last = std::chrono::steady_clock::now();
     double acc = 0;
-    for (int f = 1; !done && (!offscreen || f <= frames); ++f) {
+    int f = 1;
+    for (; !done && (!offscreen || f <= frames) && (windowFrames == 0 || f <= windowFrames); ++f) {
         const WindowEvents ev = win->pollEvents();
         if (ev.quit) break;
         int steps = 1;
@@ -145,6 +152,10 @@ int main(int argc, char** argv) {
             if (capture(renderer.get(), path)) std::printf("wrote %s\n", path.c_str());
         }
         win->swap();
+    }
+    if (!offscreen && windowFrames > 0) {
+        const std::string path = out + "/demo_window_" + std::to_string(f - 1) + ".png";
+        if (capture(renderer.get(), path)) std::printf("wrote %s\n", path.c_str());
     }
     const RenderStats& st = renderer->getLastFrameStats();
     std::printf("last frame: %u draw calls, %u quads, %u vertices\n", st.drawCalls, st.quads,
