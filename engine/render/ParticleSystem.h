@@ -71,7 +71,7 @@ struct EmitterDef {
     float speed = 0, speedVar = 0;
     float radialAccel = 0, radialAccelVar = 0;
     float tangentialAccel = 0, tangentialAccelVar = 0;
-    // Radius mode.
+    // Radius mode: particles circle `sourcePos` from the start to the end radius over their life.
     float startRadius = 0, startRadiusVar = 0;
     float endRadius = kRadiusEqualToStart, endRadiusVar = 0;
     float rotatePerSecondDeg = 0, rotatePerSecondVarDeg = 0;
