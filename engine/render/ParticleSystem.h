@@ -65,7 +65,7 @@ struct EmitterDef {
     float startSpinDeg = 0, startSpinVarDeg = 0, endSpinDeg = 0, endSpinVarDeg = 0;
     float angleDeg = 0, angleVarDeg = 0;
     Vec2 sourcePos; // emission point in node space
-    Vec2 posVar;    // half extent of the emission box about sourcePos
+    Vec2 posVar;    // half extent of the emission box about sourcePos (gravity mode)
     // Gravity mode.
     Vec2 gravity;
     float speed = 0, speedVar = 0;
