@@ -34,11 +34,6 @@ bool acquireVideo(bool offscreen) {
                      offscreen ? "offscreen" : "default", SDL_GetError());
             return false;
         }
-        // One extra reference to the GL driver for the rest of the process: reloading Mesa for
-        // every window is slow, and an unloaded driver leaves its allocations without a module
-        // name, which leak checkers cannot attribute or suppress.
-        static bool driverPinned = false;
-        if (!driverPinned && SDL_GL_LoadLibrary(nullptr) == 0) driverPinned = true;
     }
     ++gVideoUsers;
     return true;
@@ -83,6 +78,12 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config) {
     if (!config.offscreen) flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     for (int attempt = 0; attempt < 2 && !w->context_; ++attempt) {
         setGLAttributes(config.attrs, attempt == 0);
+        // One extra reference to the GL driver for the rest of the process: reloading Mesa for
+        // every window is slow, and an unloaded driver leaves its allocations without a module
+        // name, which leak checkers cannot attribute or suppress. Loaded after the attributes:
+        // SDL picks EGL or GLX by the profile asked for.
+        static bool driverPinned = false;
+        if (!driverPinned && SDL_GL_LoadLibrary(nullptr) == 0) driverPinned = true;
         w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                       SDL_WINDOWPOS_CENTERED, width, height, flags);
         if (!w->window_) continue;

@@ -37,7 +37,7 @@ DemoRun runDemo(RunMode mode, const std::string& capture) {
     DemoApp app;
     RunConfig cfg{.mode = mode, .windowSize = {540, 960}, .maxFrames = 60, .capturePath = capture};
     cfg.afterStep = [&](uint64_t) {
-        const RenderStats& s = Application::getInstance()->getRenderer()->getFrameStats();
+        const RenderStats& s = Application::getInstance()->getRenderer()->getLastFrameStats();
         out.drawCalls = s.drawCalls;
         out.quads = s.quads;
     };

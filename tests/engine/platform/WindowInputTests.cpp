@@ -1,0 +1,181 @@
+// Window event translation, driven by synthetic SDL events on an offscreen window: mouse and
+// fingers become touches in design space (several at once), keys map and F11 / Alt+Enter are
+// kept for fullscreen, focus and minimise report background / foreground, resizes reach the
+// Director.
+#include "platform/Window.h"
+#include "scene/Director.h"
+#include "scene/EventDispatcher.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+using namespace orb;
+
+namespace {
+
+struct Seen {
+    char phase; // 'b', 'm', 'e'
+    int id;
+    Vec2 at;
+};
+
+class WindowInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        Director* d = Director::getInstance();
+        d->reset();
+        WindowConfig wc;
+        wc.offscreen = true;
+        wc.size = {90, 160};
+        window_ = Window::create(wc);
+        ASSERT_NE(window_, nullptr) << "no offscreen GL context (SDL offscreen driver + Mesa)";
+        d->setDesignResolutionSize(360, 640, ResolutionPolicy::NoBorder);
+        ASSERT_EQ(d->getFrameSize(), Size(90, 160));
+        touches_ = EventListenerTouchAllAtOnce::create();
+        auto record = [this](char phase) {
+            return [this, phase](const std::vector<Touch*>& ts, Event*) {
+                for (Touch* t : ts)
+                    seen_.push_back({phase, t->getId(), t->getLocation()});
+            };
+        };
+        touches_->onTouchesBegan = record('b');
+        touches_->onTouchesMoved = record('m');
+        touches_->onTouchesEnded = record('e');
+        d->getEventDispatcher()->addEventListenerWithFixedPriority(touches_, 1);
+        keys_ = EventListenerKeyboard::create();
+        keys_->onKeyPressed = [this](KeyCode k, Event*) { pressed_.push_back(k); };
+        keys_->onKeyReleased = [this](KeyCode k, Event*) { released_.push_back(k); };
+        d->getEventDispatcher()->addEventListenerWithFixedPriority(keys_, 1);
+    }
+    void TearDown() override {
+        Director::getInstance()->reset();
+        window_.reset();
+    }
+
+    static void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    static SDL_Event mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = button;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        return e;
+    }
+    static SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        return e;
+    }
+    static SDL_Event key(Uint32 type, SDL_Keycode sym, Uint16 mod = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        return e;
+    }
+    static SDL_Event windowEvent(Uint8 what, int w = 0, int h = 0) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.data1 = w;
+        e.window.data2 = h;
+        return e;
+    }
+
+    std::unique_ptr<Window> window_;
+    RefPtr<EventListenerTouchAllAtOnce> touches_;
+    RefPtr<EventListenerKeyboard> keys_;
+    std::vector<Seen> seen_;
+    std::vector<KeyCode> pressed_, released_;
+};
+
+TEST_F(WindowInput, LeftMouseButtonIsTouchZeroInDesignSpace) {
+    push(mouse(SDL_MOUSEBUTTONDOWN, 45, 80));                   // frame centre
+    push(mouse(SDL_MOUSEMOTION, 0, 0));                         // top-left corner
+    push(mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT)); // ignored
+    push(mouse(SDL_MOUSEBUTTONUP, 90, 160));                    // bottom-right corner
+    push(mouse(SDL_MOUSEMOTION, 5, 5));                         // no button: ignored
+    window_->pollEvents();
+    ASSERT_EQ(seen_.size(), 3u);
+    EXPECT_EQ(seen_[0].phase, 'b');
+    EXPECT_EQ(seen_[0].id, 0);
+    EXPECT_EQ(seen_[0].at, Vec2(180, 320));
+    EXPECT_EQ(seen_[1].phase, 'm');
+    EXPECT_EQ(seen_[1].at, Vec2(0, 640));
+    EXPECT_EQ(seen_[2].phase, 'e');
+    EXPECT_EQ(seen_[2].at, Vec2(360, 0));
+}
+
+TEST_F(WindowInput, FingersAreSeparateTouchesAtOnce) {
+    push(finger(SDL_FINGERDOWN, 1001, 0.25f, 0.75f));
+    push(finger(SDL_FINGERDOWN, 2002, 0.75f, 0.25f));
+    push(finger(SDL_FINGERMOTION, 1001, 0.5f, 0.5f));
+    push(finger(SDL_FINGERUP, 2002, 0.75f, 0.25f));
+    push(finger(SDL_FINGERUP, 1001, 0.5f, 0.5f));
+    push(finger(SDL_FINGERDOWN, 3003, 0.0f, 0.0f)); // reuses the lowest free id
+    window_->pollEvents();
+    ASSERT_EQ(seen_.size(), 6u);
+    EXPECT_EQ(seen_[0].id, 1);
+    EXPECT_EQ(seen_[0].at, Vec2(90, 160));
+    EXPECT_EQ(seen_[1].id, 2);
+    EXPECT_EQ(seen_[1].at, Vec2(270, 480));
+    EXPECT_EQ(seen_[2].phase, 'm');
+    EXPECT_EQ(seen_[2].id, 1);
+    EXPECT_EQ(seen_[3].phase, 'e');
+    EXPECT_EQ(seen_[3].id, 2);
+    EXPECT_EQ(seen_[4].id, 1);
+    EXPECT_EQ(seen_[5].phase, 'b');
+    EXPECT_EQ(seen_[5].id, 1);
+    EXPECT_EQ(Director::getInstance()->getEventDispatcher()->getActiveTouchCount(), 1u);
+}
+
+TEST_F(WindowInput, KeysMapAndFullscreenChordsAreKept) {
+    push(key(SDL_KEYDOWN, SDLK_ESCAPE));
+    push(key(SDL_KEYUP, SDLK_ESCAPE));
+    push(key(SDL_KEYDOWN, SDLK_AC_BACK));
+    push(key(SDL_KEYDOWN, SDLK_LEFT));
+    push(key(SDL_KEYUP, SDLK_LEFT));
+    push(key(SDL_KEYDOWN, SDLK_F11));
+    push(key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT));
+    SDL_Event repeat = key(SDL_KEYDOWN, SDLK_RIGHT);
+    repeat.key.repeat = 1;
+    push(repeat);
+    window_->pollEvents();
+    EXPECT_EQ(pressed_, (std::vector<KeyCode>{KeyCode::Back, KeyCode::Back, KeyCode::LeftArrow}));
+    EXPECT_EQ(released_, (std::vector<KeyCode>{KeyCode::Back, KeyCode::LeftArrow}));
+}
+
+TEST_F(WindowInput, LifecycleAndResizeAreReported) {
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    WindowEvents ev = window_->pollEvents();
+    EXPECT_TRUE(ev.enterBackground);
+    EXPECT_FALSE(ev.enterForeground);
+    push(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    push(windowEvent(SDL_WINDOWEVENT_RESTORED));
+    ev = window_->pollEvents();
+    EXPECT_FALSE(ev.enterBackground); // the last word wins within one poll
+    EXPECT_TRUE(ev.enterForeground);
+    push(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 90, 160));
+    Director::getInstance()->setFrameSize(1, 1);
+    ev = window_->pollEvents();
+    EXPECT_TRUE(ev.resized);
+    EXPECT_EQ(Director::getInstance()->getFrameSize(), Size(90, 160)); // the drawable, again
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    EXPECT_TRUE(window_->pollEvents().quit);
+}
+
+} // namespace
