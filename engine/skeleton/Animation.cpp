@@ -394,6 +394,8 @@ void Animation::advanceTime(float dt) {
 
 void Animation::sortForBlend() {
     blendOrder_.assign(active_.begin(), active_.end());
+    for (AnimationState* s : blendOrder_)
+        s->samplePos_ = s->position();
     std::sort(blendOrder_.begin(), blendOrder_.end(),
               [](const AnimationState* x, const AnimationState* y) {
                   if (x->layer_ != y->layer_) return x->layer_ > y->layer_;
@@ -429,7 +431,7 @@ void Animation::apply() {
                 const AnimationState* s = blendOrder_[k];
                 const BoneTimeline* t = s->boneTimelines_[b];
                 if (s->additive_ || !t) continue;
-                float p = s->position();
+                float p = s->samplePos_;
                 const float d = s->data_->duration;
                 if (t->offset != 0 && d > 0) p = std::fmod(p + t->offset * d + d, d);
                 float x = 0, y = 0, r = 0, sk = 0, sx = 1, sy = 1;
@@ -462,7 +464,7 @@ void Animation::apply() {
                 const SlotTimeline* t = s->slotTimelines_[sl];
                 if (s->additive_ || !t || t->color.empty()) continue;
                 const float w = s->weight_ * f;
-                addColor(acc.c, sampleColor(t->color, s->position()), w);
+                addColor(acc.c, sampleColor(t->color, s->samplePos_), w);
                 acc.w += w;
             }
         }
@@ -488,7 +490,7 @@ void Animation::apply() {
         for (size_t b = 0; b < nb; ++b) {
             const BoneTimeline* t = s->boneTimelines_[b];
             if (!t) continue;
-            const float p = s->position();
+            const float p = s->samplePos_;
             float x = 0, y = 0, r = 0, sk = 0, sx = 1, sy = 1;
             if (!t->translate.empty()) sampleValues(t->translate, p, false, x, y);
             if (!t->rotate.empty()) sampleValues(t->rotate, p, true, r, sk);
@@ -516,14 +518,14 @@ void Animation::apply() {
             if (!s->displayControl_ || s->fade_ == AnimationState::Fade::Out || !t ||
                 t->display.empty())
                 continue;
-            slot.displayIndex_ = t->display[findKey(t->display, s->position())].displayIndex;
+            slot.displayIndex_ = t->display[findKey(t->display, s->samplePos_)].displayIndex;
             break;
         }
     }
     for (const AnimationState* s : blendOrder_) {
         const auto& keys = s->data_->zOrder;
         if (keys.empty() || s->fade_ == AnimationState::Fade::Out) continue;
-        zOffsets = &keys[findKey(keys, s->position())].offsets;
+        zOffsets = &keys[findKey(keys, s->samplePos_)].offsets;
         break;
     }
     arm.applyZOrder(zOffsets);

@@ -113,6 +113,7 @@ private:
     Fade fade_ = Fade::None;
     float fadeTime_ = 0, fadeTotal_ = 0, fadeFrom_ = 0;
     float weight_ = 1;
+    float samplePos_ = 0; // position() as of the current blend pass
     bool fadeInFired_ = false;
     uint64_t order_ = 0;
     std::vector<const BoneTimeline*> boneTimelines_; // by bone index

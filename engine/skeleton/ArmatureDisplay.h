@@ -45,8 +45,8 @@ public:
     // Events reach listeners only while dispatch is enabled; enable it before adding listeners.
     void setEventDispatchEnabled(bool e) { dispatchEnabled_ = e; }
     bool isEventDispatchEnabled() const { return dispatchEnabled_; }
-    // Calls `fn` for each event of `type` this display sends (not other displays'). Tied to this
-    // node: silent while it is paused or out of the scene, removed with it. Logs one line when
+    // Calls `fn` for each event of `type` this display sends (not other displays'); nothing is
+    // sent while the node is paused or out of the scene; removed with the node. Logs one line when
     // dispatch is not enabled yet (the listener is kept and hears events once it is).
     EventListenerCustom* addEventListener(const std::string& type,
                                           std::function<void(EventObject*)> fn);

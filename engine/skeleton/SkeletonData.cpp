@@ -2,7 +2,7 @@
 //
 // Easing: negative values ease in (slow start), positive ease out (slow end), both as a blend of
 // linear and quadratic progress; (1, 2] blends ease-out into ease-in-out. Curves are cubic
-// Béziers from (0,0) to (1,1), solved for time by bisection (deterministic, no allocation).
+// Béziers from (0,0) to (1,1), solved for time by Newton steps with a bisection fallback.
 #include "skeleton/SkeletonData.h"
 
 #include <algorithm>
@@ -24,8 +24,18 @@ float bezier1(float p1, float p2, float s) {
 
 float solveCurve(const std::array<float, 4>& c, float t) {
     const float x1 = std::clamp(c[0], 0.0f, 1.0f), x2 = std::clamp(c[2], 0.0f, 1.0f);
-    // x(s) is monotonic for x1, x2 in [0, 1], so bisection always converges.
-    float lo = 0, hi = 1, s = t;
+    // Newton from s = t converges in a few steps on these curves; x(s) is monotonic for x1, x2 in
+    // [0, 1], so bisection is the fallback where the slope vanishes.
+    float s = t;
+    for (int i = 0; i < 8; ++i) {
+        const float err = bezier1(x1, x2, s) - t;
+        if (std::fabs(err) < 1e-6f) return bezier1(c[1], c[3], s);
+        const float u = 1 - s;
+        const float slope = 3 * u * u * x1 + 6 * u * s * (x2 - x1) + 3 * s * s * (1 - x2);
+        if (std::fabs(slope) < 1e-4f) break;
+        s = std::clamp(s - err / slope, 0.0f, 1.0f);
+    }
+    float lo = 0, hi = 1;
     for (int i = 0; i < 30; ++i) {
         s = 0.5f * (lo + hi);
         if (bezier1(x1, x2, s) < t)
@@ -33,8 +43,7 @@ float solveCurve(const std::array<float, 4>& c, float t) {
         else
             hi = s;
     }
-    s = 0.5f * (lo + hi);
-    return bezier1(c[1], c[3], s);
+    return bezier1(c[1], c[3], 0.5f * (lo + hi));
 }
 
 } // namespace
