@@ -1,7 +1,8 @@
 // Autoplay: hold / release / slide decisions on the player's own random stream.
 //
 // The stream is splitmix64, kept in this object, so the game's lrand48() draws are the same
-// with or without the player. One finger (id 0); decisions fall on whole fixed steps.
+// with or without the player. One finger (id 0) or the arrow keys; decisions fall on whole
+// fixed steps.
 #include "app/Autoplay.h"
 
 #include "scene/Director.h"
@@ -24,6 +25,12 @@ int Autoplay::range(int lo, int hi) {
 
 void Autoplay::press(bool left, bool began) {
     orb::Director* d = orb::Director::getInstance();
+    orb::EventDispatcher* ed = d->getEventDispatcher();
+    if (keys_) {
+        // Pressing the other arrow while one is held turns the ship round, like a slide.
+        ed->dispatchKey(left ? orb::KeyCode::LeftArrow : orb::KeyCode::RightArrow, true);
+        return;
+    }
     const orb::Vec2 o = d->getVisibleOrigin();
     const orb::Size v = d->getVisibleSize();
     // A point well inside the chosen half, at a varying height.
@@ -31,15 +38,28 @@ void Autoplay::press(bool left, bool began) {
     const float fy = 0.2f + 0.6f * float(range(0, 100)) / 100.0f;
     const orb::Vec2 p(o.x + v.width * fx, o.y + v.height * fy);
     if (began)
-        d->getEventDispatcher()->dispatchTouchBegan(0, p);
+        ed->dispatchTouchBegan(0, p);
     else
-        d->getEventDispatcher()->dispatchTouchMoved(0, p);
+        ed->dispatchTouchMoved(0, p);
+}
+
+void Autoplay::release() {
+    orb::Director* d = orb::Director::getInstance();
+    orb::EventDispatcher* ed = d->getEventDispatcher();
+    if (keys_) {
+        ed->dispatchKey(left_ ? orb::KeyCode::LeftArrow : orb::KeyCode::RightArrow, false);
+        return;
+    }
+    const orb::Vec2 o = d->getVisibleOrigin();
+    const orb::Size v = d->getVisibleSize();
+    ed->dispatchTouchEnded(
+        0, orb::Vec2(o.x + v.width * (left_ ? 0.25f : 0.75f), o.y + v.height * 0.5f));
 }
 
 void Autoplay::step(uint64_t frame) {
     if (frame < nextChange_) return;
-    orb::EventDispatcher* ed = orb::Director::getInstance()->getEventDispatcher();
     if (!holding_) {
+        keys_ = range(0, 4) == 0; // now and then the arrow keys instead of a finger
         left_ = (nextRandom() & 1) != 0;
         press(left_, true);
         holding_ = true;
@@ -47,17 +67,13 @@ void Autoplay::step(uint64_t frame) {
         return;
     }
     if (range(0, 3) == 0) {
-        // Slide across the middle without lifting: the ship turns round.
+        // Turn round without letting go.
         left_ = !left_;
         press(left_, false);
         nextChange_ = frame + static_cast<uint64_t>(range(12, 90));
         return;
     }
-    const orb::Director* d = orb::Director::getInstance();
-    const orb::Vec2 o = d->getVisibleOrigin();
-    const orb::Size v = d->getVisibleSize();
-    ed->dispatchTouchEnded(
-        0, orb::Vec2(o.x + v.width * (left_ ? 0.25f : 0.75f), o.y + v.height * 0.5f));
+    release();
     holding_ = false;
     nextChange_ = frame + static_cast<uint64_t>(range(6, 60)); // 0.1 s to 1 s
 }

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace spine {
@@ -185,22 +186,33 @@ TEST_F(RunTest, AutoplayMovesTheShipAndTheEventsCarryTheirNames) {
 }
 
 TEST_F(RunTest, ReplayReproducesTheRecordedReportByteForByte) {
-    Options rec = headless(900);
-    rec.autoplay = true; // no --seed: the clock's seed goes into the recording
-    rec.recordPath = dataDir + "/game.rec";
-    rec.reportPath = dataDir + "/recorded.json";
-    const RunResult a = runGame(rec);
-    ASSERT_EQ(a.exitCode, 0) << a.error;
+    // Without --seed the clock's seed goes into the recording; seed 13's player also uses the
+    // arrow keys within the run.
+    for (const std::optional<long> seed : {std::optional<long>{}, std::optional<long>{13}}) {
+        SCOPED_TRACE(seed ? "seed 13" : "clock seed");
+        Options rec = headless(900);
+        rec.autoplay = true;
+        rec.seed = seed;
+        rec.recordPath = dataDir + "/game.rec";
+        rec.reportPath = dataDir + "/recorded.json";
+        const RunResult a = runGame(rec);
+        ASSERT_EQ(a.exitCode, 0) << a.error;
 
-    Options play = headless(0);
-    play.frames.reset(); // the recording's own length
-    play.replayPath = rec.recordPath;
-    play.reportPath = dataDir + "/replayed.json";
-    const RunResult b = runGame(play);
-    ASSERT_EQ(b.exitCode, 0) << b.error;
-    EXPECT_EQ(b.seed, a.seed);
-    EXPECT_EQ(slurp(play.reportPath), slurp(rec.reportPath)) << "seed " << a.seed;
-    EXPECT_NE(a.report.find("HeroStopped"), std::string::npos);
+        Options play = headless(0);
+        play.frames.reset(); // the recording's own length
+        play.replayPath = rec.recordPath;
+        play.reportPath = dataDir + "/replayed.json";
+        const RunResult b = runGame(play);
+        ASSERT_EQ(b.exitCode, 0) << b.error;
+        EXPECT_EQ(b.seed, a.seed);
+        EXPECT_EQ(slurp(play.reportPath), slurp(rec.reportPath)) << "seed " << a.seed;
+        EXPECT_NE(a.report.find("HeroStopped"), std::string::npos);
+        const std::string recording = slurp(rec.recordPath);
+        EXPECT_NE(recording.find(" touch-began "), std::string::npos);
+        if (seed) {
+            EXPECT_NE(recording.find(" key-down "), std::string::npos) << recording;
+        }
+    }
 }
 
 TEST_F(RunTest, UnreadableReplayFailsWithOneClearReason) {
