@@ -18,10 +18,11 @@ namespace orb {
 
 namespace {
 
-int gVideoUsers = 0;
-
+// Video (and the GL driver) stay up for the rest of the process once started: bringing them up
+// again for the next window is slow, and a driver unloaded before exit leaves its allocations
+// without a module name, which leak checkers cannot attribute or suppress.
 bool acquireVideo(bool offscreen) {
-    if (gVideoUsers == 0) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, offscreen ? "offscreen" : "");
         // GL ES through EGL on every desktop driver (the same path Android takes).
         SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
@@ -35,12 +36,7 @@ bool acquireVideo(bool offscreen) {
             return false;
         }
     }
-    ++gVideoUsers;
     return true;
-}
-
-void releaseVideo() {
-    if (--gVideoUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 void setGLAttributes(const GLContextAttrs& a, bool withDepthStencil) {
@@ -96,7 +92,6 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config) {
     if (!w->context_) {
         ORB_LOGE("PLATFORM", "no GL ES 3.0 context (%s): %s",
                  config.offscreen ? "offscreen" : "window", SDL_GetError());
-        // The destructor releases video once; nothing else to undo.
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
@@ -111,7 +106,6 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config) {
 Window::~Window() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
-    releaseVideo();
 }
 
 Size Window::getDrawableSize() const {

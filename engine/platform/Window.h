@@ -6,7 +6,8 @@
 // is touch id 0, fingers take the lowest free id from 1. Escape and Android's back become
 // KeyCode::Back; F11 and Alt+Enter toggle fullscreen and are not passed on. The drawable size
 // (pixels, high-DPI aware) is handed to Director::setFrameSize at creation and on every resize.
-// SDL is initialised on first use and shut down with the last window. Main thread only.
+// SDL video is initialised on first use and stays up for the process (the video driver cannot
+// change afterwards). Main thread only.
 #pragma once
 
 #include "base/Math.h"
