@@ -170,7 +170,7 @@ struct Session {
     bool wantRecorder = false;
     uint64_t screenshotFrame = UINT64_MAX;
     std::string screenshotPath;
-    bool screenshotTaken = false;
+    bool screenshotTaken = false; // or not wanted
 
     // Hooks the event log onto the running game, once per game layer.
     void attachToRunningGame() {
@@ -289,9 +289,9 @@ RunResult runGame(const Options& options) {
         s.player = std::make_unique<InputPlayer>(replay.events);
         if (options.autoplay) ORB_LOGW(kTag, "--replay given: --autoplay is ignored");
     } else if (options.autoplay) {
-        // The player's stream hangs off the seed so that a seeded demo is the same every time.
-        s.autoplay = std::make_unique<Autoplay>(static_cast<uint64_t>(
-            options.seed ? *options.seed : (seeds->isFixed() ? seeds->next() : 0x5eed)));
+        // A seeded or recorded run gets the player of its seed; a plain demo always the same.
+        s.autoplay = std::make_unique<Autoplay>(
+            seeds->isFixed() ? static_cast<uint64_t>(seeds->next()) : uint64_t{0x5eed});
     }
     s.wantRecorder = !options.recordPath.empty();
 
@@ -299,21 +299,16 @@ RunResult runGame(const Options& options) {
     config.mode = engineMode(options.mode);
     config.maxFrames = frames;
     config.realAudio = options.mode == Mode::Window;
-    if (!options.screenshotPath.empty()) {
-        if (options.mode == Mode::Headless) {
-            ORB_LOGW(kTag, "--screenshot needs a window or --offscreen; none is taken");
-        } else if (options.screenshotAtSec) {
-            s.screenshotFrame = framesForSeconds(*options.screenshotAtSec);
-            s.screenshotPath = options.screenshotPath;
-            if (frames == 0 || frames > s.screenshotFrame + 1) {
-                // Taken in the step's aftermath, from the frame drawn last.
-            } else {
-                config.capturePath = options.screenshotPath;
-                s.screenshotTaken = true;
-            }
+    if (!options.screenshotPath.empty() && options.mode == Mode::Headless) {
+        ORB_LOGW(kTag, "--screenshot needs a window or --offscreen; none is taken");
+    } else if (!options.screenshotPath.empty()) {
+        const uint64_t at =
+            options.screenshotAtSec ? framesForSeconds(*options.screenshotAtSec) : 0;
+        if (!options.screenshotAtSec || (frames > 0 && at + 1 >= frames)) {
+            config.capturePath = options.screenshotPath; // the last frame of the run
         } else {
-            config.capturePath = options.screenshotPath;
-            s.screenshotTaken = true;
+            s.screenshotFrame = at;
+            s.screenshotPath = options.screenshotPath;
         }
     }
 
@@ -330,7 +325,7 @@ RunResult runGame(const Options& options) {
     config.afterStep = [&s](uint64_t step) {
         s.nextFrame = step + 1;
         s.attachToRunningGame();
-        if (!s.screenshotTaken && step >= s.screenshotFrame) {
+        if (!s.screenshotTaken && !s.screenshotPath.empty() && step >= s.screenshotFrame) {
             s.screenshotTaken = true;
             if (auto* app = orb::Application::getInstance();
                 !app || !app->captureFrame(s.screenshotPath))

@@ -215,6 +215,21 @@ TEST_F(RunTest, ReplayReproducesTheRecordedReportByteForByte) {
     }
 }
 
+TEST_F(RunTest, OffscreenScreenshotsAtTheAskedTimeAndAtTheEnd) {
+    for (const std::optional<double> at : {std::optional<double>{0.25}, std::optional<double>{}}) {
+        Options o = headless(30);
+        o.mode = Mode::Offscreen;
+        o.screenshotPath = dataDir + "/shot.png";
+        o.screenshotAtSec = at;
+        std::filesystem::remove(o.screenshotPath);
+        const RunResult r = runGame(o);
+        if (r.exitCode != 0) GTEST_SKIP() << "no offscreen GL here: " << r.error;
+        const std::string png = slurp(o.screenshotPath);
+        ASSERT_GT(png.size(), 8u) << (at ? "at 0.25 s" : "at the end");
+        EXPECT_EQ(png.substr(1, 3), "PNG");
+    }
+}
+
 TEST_F(RunTest, UnreadableReplayFailsWithOneClearReason) {
     Options o = headless(10);
     o.replayPath = dataDir + "/missing.rec";
