@@ -35,9 +35,11 @@ std::string tmpDir() {
     return d;
 }
 
-Result run(const std::string& args) {
+// `env` prefixes the command (variables for the child only).
+Result run(const std::string& args, const std::string& env = "") {
     const std::string out = tmpDir() + "/out.txt", err = tmpDir() + "/err.txt";
-    const std::string cmd = std::string(SKELINFO_PATH) + " " + args + " >" + out + " 2>" + err;
+    const std::string cmd =
+        env + " " + std::string(SKELINFO_PATH) + " " + args + " >" + out + " 2>" + err;
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
 }
