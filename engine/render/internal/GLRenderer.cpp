@@ -183,7 +183,9 @@ protected:
         const float ky = fbh > 0 ? 2.0f * p.scaleY / float(fbh) : 1.0f;
         glUniform4f(uProj_, kx, ky, -p.origin.x * kx - 1.0f, -p.origin.y * ky - 1.0f);
         glClearColor(clear.r, clear.g, clear.b, clear.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        // Nothing draws with depth or stencil, so only colour is cleared (a third of an empty
+        // frame's cost on Mesa).
+        glClear(GL_COLOR_BUFFER_BIT);
         boundTexture_ = 0;
         lastBlend_ = {0xffffffffu, 0xffffffffu};
     }
