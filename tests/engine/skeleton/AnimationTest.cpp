@@ -369,3 +369,29 @@ TEST(SkeletonZOrder, KeysReorderAndRestore) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SkeletonActions, PlayActionStartsTheNamedAnimation) {
+    const char* text = R"({"version":"4.5","frameRate":10,"armature":[{"name":"A",
+        "bone":[{"name":"r"}],
+        "animation":[{"name":"intro","duration":4,"frame":[{"duration":2},
+                       {"duration":2,"action":[["gotoAndPlay","idle"]]}]},
+                     {"name":"idle","duration":10,"playTimes":0}]}]})";
+    auto data = parseDragonBonesData(text, "actions.json");
+    ASSERT_TRUE(data);
+    Armature arm(data, data->armatures[0], nullptr);
+    std::vector<std::string> seen;
+    arm.setEventCallback([&](const EventObject& e) {
+        seen.push_back(std::string(e.type) + ":" + std::string(e.name));
+    });
+    arm.getAnimation()->fadeIn("intro");
+    for (int i = 0; i < 3; ++i)
+        arm.advanceTime(0.1f);
+    ASSERT_TRUE(arm.getAnimation()->getLastAnimationState());
+    EXPECT_EQ(arm.getAnimation()->getLastAnimationState()->getName(), "idle");
+    EXPECT_EQ(arm.getAnimation()->getState("intro"), nullptr); // faded out at once (same layer)
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "frameEvent:idle"), 0); // not a listener event
+}
+
+} // namespace

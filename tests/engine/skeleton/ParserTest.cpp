@@ -269,3 +269,48 @@ TEST(SkeletonEasing, EndpointsAndShapes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SkeletonParser, EveryTruncationIsAnErrorNotACrash) {
+    for (const char* name : {"Test45_ske.json", "Test55_ske.json", "Test_tex.json"}) {
+        const std::string text = readFixture(name);
+        LogCapture quiet;
+        for (size_t cut = 0; cut + 1 < text.size(); cut += 7) {
+            const std::string_view part(text.data(), cut);
+            if (std::string(name).find("_tex") != std::string::npos)
+                EXPECT_FALSE(parseTextureAtlasData(part, name)) << cut;
+            else
+                EXPECT_FALSE(parseDragonBonesData(part, name)) << cut;
+        }
+    }
+}
+
+TEST(SkeletonParser, MainTimelineLayouts) {
+    // 4.5 strings and actions, 5.0 event objects, 5.5 typed actions: one list, in time order.
+    const char* text = R"({"version":"5.0","frameRate":10,"armature":[{"name":"A",
+        "animation":[{"name":"n","duration":6,"frame":[
+          {"duration":2,"event":"a","sound":"s1"},
+          {"duration":2,"events":[{"name":"b","bone":"x","ints":[1,2],"floats":[0.5],"strings":["q"]}]},
+          {"duration":1,"actions":[{"type":10,"name":"c"},{"type":11,"name":"s2"},{"type":0,"name":"other"}]},
+          {"duration":1,"action":[["gotoAndPlay","more"]]}]}]}]})";
+    auto data = parseDragonBonesData(text, "events.json");
+    ASSERT_TRUE(data);
+    const auto& acts = data->armatures[0].animations[0].actions;
+    ASSERT_EQ(acts.size(), 7u);
+    using T = ActionData::Type;
+    const std::pair<T, const char*> want[] = {
+        {T::Frame, "a"},  {T::Sound, "s1"},   {T::Frame, "b"},  {T::Frame, "c"},
+        {T::Sound, "s2"}, {T::Play, "other"}, {T::Play, "more"}};
+    for (size_t i = 0; i < acts.size(); ++i) {
+        EXPECT_EQ(acts[i].type, want[i].first) << i;
+        EXPECT_EQ(acts[i].name, want[i].second) << i;
+    }
+    EXPECT_FLOAT_EQ(acts[2].time, 0.2f);
+    EXPECT_EQ(acts[2].bone, "x");
+    EXPECT_EQ(acts[2].ints, (std::vector<int>{1, 2}));
+    EXPECT_EQ(acts[2].strings, (std::vector<std::string>{"q"}));
+    EXPECT_FLOAT_EQ(acts[6].time, 0.5f);
+}
+
+} // namespace
