@@ -143,11 +143,19 @@ void Renderer::addTriangles(Texture* texture, const BlendFunc& blend, const Vert
                  kMaxBatchVertices);
         return;
     }
+    const size_t whole = indexCount - indexCount % 3;
+    for (size_t i = 0; i < whole; ++i) {
+        if (indices[i] >= vertexCount) {
+            // The GPU would read past the mesh: drop it rather than draw garbage.
+            ORB_LOGW("RENDER", "dropped a triangle mesh with index %u of %zu vertices",
+                     unsigned(indices[i]), vertexCount);
+            return;
+        }
+    }
     ensureBatch(texture, blend, vertexCount);
     const auto base = static_cast<uint16_t>(vertices_.size());
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
     const size_t ibase = indices_.size();
-    const size_t whole = indexCount - indexCount % 3;
     indices_.resize(ibase + whole);
     for (size_t i = 0; i < whole; ++i)
         indices_[ibase + i] = uint16_t(base + indices[i]);

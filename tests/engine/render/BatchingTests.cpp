@@ -112,6 +112,25 @@ TEST(Batching, CountersAreBoundedByTheBatchLimit) {
     EXPECT_EQ(r->getFrameCount(), 1u);
 }
 
+TEST(Batching, TrianglesJoinQuadsOfTheSameStateAndBadMeshesAreDropped) {
+    std::unique_ptr<Renderer> r = createCountingRenderer();
+    RefPtr<Texture> t = solidTexture(2, 2, 9, 9, 9);
+    const Vertex v[4] = {};
+    const uint16_t good[6] = {0, 1, 2, 2, 1, 3};
+    const uint16_t bad[3] = {0, 1, 4};
+    r->beginFrame();
+    r->addQuad(t, BlendFunc::NORMAL, Quad{});
+    r->addTriangles(t, BlendFunc::NORMAL, v, 4, good, 6);
+    r->addTriangles(t, BlendFunc::NORMAL, v, 4, bad, 3);  // index 4 of 4 vertices
+    r->addTriangles(t, BlendFunc::NORMAL, v, 4, good, 2); // not even one triangle
+    r->endFrame();
+    const RenderStats& s = r->getLastFrameStats();
+    EXPECT_EQ(s.drawCalls, 1u);
+    EXPECT_EQ(s.quads, 1u);
+    EXPECT_EQ(s.triangles, 4u);
+    EXPECT_EQ(s.vertices, 8u);
+}
+
 TEST(Batching, HeadlessDirectorFramesAreCounted) {
     Director* d = Director::getInstance();
     d->reset();

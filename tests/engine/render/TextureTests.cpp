@@ -71,6 +71,7 @@ TEST(TextureCache, BadFilesGiveNullAndAreRetried) {
     const std::string empty = tmpDir() + "/empty.png";
     { std::ofstream f(empty, std::ios::binary); }
     TextureCache* cache = TextureCache::getInstance();
+    cache->removeTextureForKey(garbage); // loaded by an earlier repetition
     for (const std::string& p : {garbage, empty, tmpDir() + "/missing.png", std::string()}) {
         EXPECT_EQ(cache->addImage(p), nullptr) << p;
         EXPECT_EQ(Sprite::create(p), nullptr) << p;
