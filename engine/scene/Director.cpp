@@ -29,7 +29,10 @@ void Director::reset() {
         if (old->isRunning()) old->onExit();
         old->cleanup();
     }
-    if (dispatcher_) dispatcher_->removeAllEventListeners();
+    if (dispatcher_) {
+        dispatcher_->removeAllEventListeners();
+        dispatcher_->setInputObserver({});
+    }
     scheduler_ = Scheduler::create();
     animating_ = true;
     ending_ = false;

@@ -143,6 +143,7 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Kin
 }
 
 void EventDispatcher::dispatchTouch(EventTouch::Code code, int id, Vec2 location) {
+    if (observer_.onTouch) observer_.onTouch(code, id, location);
     Touch& touch = touches_[id];
     touch.setTouchInfo(id, location, code == EventTouch::Code::Began);
     Touch* tp = &touch;
@@ -212,6 +213,7 @@ void EventDispatcher::dispatchTouchCancelled(int id, Vec2 p) {
 }
 
 void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
+    if (observer_.onKey) observer_.onKey(key, pressed);
     EventKeyboard event(key, pressed);
     dispatchEvent(&event);
 }

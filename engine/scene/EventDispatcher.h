@@ -9,6 +9,7 @@
 
 #include "scene/Event.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -42,6 +43,14 @@ public:
     void dispatchCustomEvent(const std::string& name, void* userData = nullptr);
     void dispatchEvent(Event* event);
 
+    // Sees every raw input before any listener does, swallowed or not (input recording).
+    // One observer at a time; an empty one removes it.
+    struct InputObserver {
+        std::function<void(EventTouch::Code, int id, Vec2 location)> onTouch;
+        std::function<void(KeyCode, bool pressed)> onKey;
+    };
+    void setInputObserver(InputObserver observer) { observer_ = std::move(observer); }
+
     // Touches currently down (by id).
     size_t getActiveTouchCount() const { return touches_.size(); }
     size_t getListenerCount() const;
@@ -56,6 +65,7 @@ private:
 
     std::vector<RefPtr<EventListener>> listeners_;
     std::map<int, Touch> touches_;
+    InputObserver observer_;
     uint64_t orderCounter_ = 0;
     int dispatching_ = 0;
     bool dirty_ = false;

@@ -17,10 +17,6 @@
 namespace Kiv::Run {
 namespace {
 
-// Recorder listeners sit after every node-tied one; a large priority keeps them after other
-// fixed listeners too, so they see the event as the game finally had it.
-constexpr int kRecorderPriority = 1000000;
-
 const char* kindName(InputEvent::Kind k) {
     switch (k) {
     case InputEvent::Kind::TouchBegan: return "touch-began";
@@ -143,35 +139,28 @@ void deliver(const InputEvent& e) {
 }
 
 InputRecorder::InputRecorder(std::function<uint64_t()> frameNow) : frameNow_(std::move(frameNow)) {
-    auto touch = orb::EventListenerTouchAllAtOnce::create();
-    auto record = [this](InputEvent::Kind kind) {
-        return [this, kind](const std::vector<orb::Touch*>& touches, orb::Event*) {
-            for (const orb::Touch* t : touches)
-                events_.push_back(InputEvent{frameNow_(), kind, t->getId(), t->getLocation()});
-        };
+    orb::EventDispatcher::InputObserver observer;
+    observer.onTouch = [this](orb::EventTouch::Code code, int id, orb::Vec2 location) {
+        InputEvent::Kind kind = InputEvent::Kind::TouchBegan;
+        switch (code) {
+        case orb::EventTouch::Code::Began: kind = InputEvent::Kind::TouchBegan; break;
+        case orb::EventTouch::Code::Moved: kind = InputEvent::Kind::TouchMoved; break;
+        case orb::EventTouch::Code::Ended: kind = InputEvent::Kind::TouchEnded; break;
+        case orb::EventTouch::Code::Cancelled: kind = InputEvent::Kind::TouchCancelled; break;
+        }
+        events_.push_back(InputEvent{frameNow_(), kind, id, location});
     };
-    touch->onTouchesBegan = record(InputEvent::Kind::TouchBegan);
-    touch->onTouchesMoved = record(InputEvent::Kind::TouchMoved);
-    touch->onTouchesEnded = record(InputEvent::Kind::TouchEnded);
-    touch->onTouchesCancelled = record(InputEvent::Kind::TouchCancelled);
-    auto keys = orb::EventListenerKeyboard::create();
-    keys->onKeyPressed = [this](orb::KeyCode k, orb::Event*) {
-        events_.push_back(InputEvent{frameNow_(), InputEvent::Kind::KeyDown, int(k), {}});
+    observer.onKey = [this](orb::KeyCode k, bool pressed) {
+        events_.push_back(InputEvent{frameNow_(),
+                                     pressed ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp,
+                                     int(k),
+                                     {}});
     };
-    keys->onKeyReleased = [this](orb::KeyCode k, orb::Event*) {
-        events_.push_back(InputEvent{frameNow_(), InputEvent::Kind::KeyUp, int(k), {}});
-    };
-    orb::EventDispatcher* d = orb::Director::getInstance()->getEventDispatcher();
-    d->addEventListenerWithFixedPriority(touch.get(), kRecorderPriority);
-    d->addEventListenerWithFixedPriority(keys.get(), kRecorderPriority);
-    touch_ = touch;
-    keys_ = keys;
+    orb::Director::getInstance()->getEventDispatcher()->setInputObserver(std::move(observer));
 }
 
 InputRecorder::~InputRecorder() {
-    orb::EventDispatcher* d = orb::Director::getInstance()->getEventDispatcher();
-    if (touch_) d->removeEventListener(touch_.get());
-    if (keys_) d->removeEventListener(keys_.get());
+    orb::Director::getInstance()->getEventDispatcher()->setInputObserver({});
 }
 
 void InputPlayer::deliverFrame(uint64_t frame) {

@@ -3,22 +3,17 @@
 //
 // The text form is line based ("veltranix-input 1", "seed N", "frames N", then one event a
 // line); floats are written with nine significant digits, which round-trips every float. The
-// recorder listens on the engine's dispatcher with fixed-priority listeners, so it sees what the
-// game saw from any source (window, autoplay). It does not see touches a node-tied listener
-// swallows. Main thread only.
+// recorder is the dispatcher's input observer, so it sees every raw input from any source
+// (window, autoplay) before any listener, including touches a button swallows. Main thread
+// only.
 #pragma once
 
 #include "base/Math.h"
-#include "base/Ref.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-namespace orb {
-class EventListener;
-}
 
 namespace Kiv::Run {
 
@@ -58,7 +53,6 @@ public:
 private:
     std::function<uint64_t()> frameNow_;
     std::vector<InputEvent> events_;
-    orb::RefPtr<orb::EventListener> touch_, keys_;
 };
 
 // Feeds a log back: `deliverFrame(n)` delivers every event of step n, in recorded order.

@@ -124,3 +124,30 @@ TEST_F(EventTest, ListenersAddedDuringDispatchWaitForTheNextEvent) {
 }
 
 } // namespace
+
+namespace {
+using namespace orb;
+
+TEST_F(EventTest, InputObserverSeesTouchesThatListenersSwallow) {
+    auto n = Node::create();
+    scene->addChild(n);
+    auto l = EventListenerTouchOneByOne::create();
+    l->setSwallowTouches(true);
+    l->onTouchBegan = [](Touch*, Event*) { return true; };
+    dispatcher()->addEventListenerWithSceneGraphPriority(l, n);
+    std::string seen;
+    dispatcher()->setInputObserver({[&](EventTouch::Code c, int id, Vec2) {
+                                        seen += "t" + std::to_string(int(c)) + std::to_string(id);
+                                    },
+                                    [&](KeyCode, bool down) { seen += down ? "K" : "k"; }});
+    touchBegan({1, 1}, 3);
+    touchEnded({1, 1}, 3);
+    touchEnded({1, 1}, 3); // no such finger any more: not an input
+    keyPressed(KeyCode::Back);
+    keyReleased(KeyCode::Back);
+    dispatcher()->setInputObserver({});
+    touchBegan({1, 1});
+    EXPECT_EQ(seen, "t03t23Kk");
+}
+
+} // namespace
