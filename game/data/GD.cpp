@@ -36,6 +36,8 @@ void GDSaved::set(const std::string& key, const orb::Value& value) {
 }
 
 void GDSaved::initGDFile() {
+    // Loading starts from nothing, so pointing at another folder never keeps old values.
+    data_.clear();
     const std::string path = filePath();
     orb::FileUtils* files = orb::FileUtils::getInstance();
     // A missing file is the first launch and is not worth a line; anything present that does
