@@ -15,10 +15,7 @@ namespace orb {
 
 namespace {
 
-std::function<void(const Texture::BackendState&)>& releaser() {
-    static std::function<void(const Texture::BackendState&)> fn;
-    return fn;
-}
+Texture::BackendReleaser gReleaser = nullptr;
 
 bool isMipmapFilter(uint32_t f) {
     return f == texparam::kNearestMipmapNearest || f == texparam::kLinearMipmapNearest ||
@@ -39,12 +36,10 @@ void premultiply(uint8_t* p, size_t pixels) {
 
 } // namespace
 
-void Texture::setBackendReleaser(std::function<void(const BackendState&)> fn) {
-    releaser() = std::move(fn);
-}
+void Texture::setBackendReleaser(BackendReleaser fn) { gReleaser = fn; }
 
 Texture::~Texture() {
-    if (backend_.handle != 0 && releaser()) releaser()(backend_);
+    if (backend_.handle != 0 && gReleaser) gReleaser(backend_);
 }
 
 RefPtr<Texture> Texture::createWithPixels(int w, int h, const uint8_t* rgba, bool premultiplied) {

@@ -92,7 +92,9 @@ public:
     BackendState& backendState() const { return backend_; }
     // Called with the backend state when a texture that has a handle dies (the GL backend
     // installs it, and removes it when its context goes).
-    static void setBackendReleaser(std::function<void(const BackendState&)> fn);
+    // A plain function so it outlives every static texture holder at exit.
+    using BackendReleaser = void (*)(const BackendState&);
+    static void setBackendReleaser(BackendReleaser fn);
 
 private:
     int width_ = 0, height_ = 0;
