@@ -247,6 +247,58 @@ TEST_F(Pixels, FilledPolygonAndSolidRect) {
     EXPECT_TRUE(near(at(20, 20), {0, 0, 0}));
 }
 
+// One row per DrawNode primitive: a pixel that must be inked and one that must stay clear.
+struct ShapeCase {
+    const char* name;
+    void (*draw)(DrawNode* d);
+    Vec2 inked, clear;
+};
+
+TEST_F(Pixels, DrawNodePrimitives) {
+    static constexpr Color4F kWhite{1, 1, 1, 1};
+    const ShapeCase table[] = {
+        {"line of the default width",
+         [](DrawNode* d) {
+             d->drawLine({10, 50}, {90, 50}, kWhite);
+         },
+         {50, 50},
+         {50, 53}},
+        {"segment of radius 5",
+         [](DrawNode* d) {
+             d->drawSegment({50, 10}, {50, 90}, 5, kWhite);
+         },
+         {53, 50},
+         {57, 50}},
+        {"dot",
+         [](DrawNode* d) {
+             d->drawDot({50, 50}, 10, kWhite);
+         },
+         {57, 50},
+         {50, 62}},
+        {"circle outline",
+         [](DrawNode* d) {
+             d->drawCircle({50, 50}, 30, 64, kWhite);
+         },
+         {80, 50},
+         {50, 50}},
+        {"rect outline",
+         [](DrawNode* d) {
+             d->drawRect({20, 20}, {80, 80}, kWhite);
+         },
+         {20, 50},
+         {50, 50}},
+    };
+    for (const ShapeCase& c : table) {
+        RefPtr<DrawNode> d = DrawNode::create();
+        c.draw(d);
+        RefPtr<Node> root = Node::create();
+        root->addChild(d);
+        draw(root);
+        EXPECT_TRUE(near(at(int(c.inked.x), int(c.inked.y)), {255, 255, 255}, 40)) << c.name;
+        EXPECT_TRUE(near(at(int(c.clear.x), int(c.clear.y)), {0, 0, 0})) << c.name;
+    }
+}
+
 TEST_F(Pixels, ColourLayerAndGradientLayer) {
     RefPtr<Node> root = Node::create();
     RefPtr<LayerColor> solid = LayerColor::create({0, 0, 255, 255}, 50, 100);
