@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 using namespace orb;
@@ -80,6 +81,9 @@ std::string prepareFiles() {
 void BM_Armatures(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const bool listeners = state.range(1) != 0;
+    // Every `refade` frames each armature fades "loop" in again over 0.1 s (the old state fades
+    // out), as characters that change speed do; 0 = never.
+    const int refade = static_cast<int>(state.range(2));
     const std::string dir = prepareFiles();
     auto* d = Director::getInstance();
     d->reset();
@@ -94,10 +98,12 @@ void BM_Armatures(benchmark::State& state) {
         return;
     }
     int events = 0;
+    std::vector<ArmatureDisplay*> displays;
     for (int i = 0; i < count; ++i) {
         auto a = factory.buildArmatureDisplay("Armature");
         a->setPosition(float(i % 10) * 36, float(i / 10) * 64);
         scene->addChild(a);
+        displays.push_back(a.get());
         if (listeners) {
             a->setEventDispatchEnabled(true);
             a->addEventListener("frameEvent", [&events](EventObject*) { ++events; });
@@ -107,15 +113,23 @@ void BM_Armatures(benchmark::State& state) {
             a->getAnimation()->fadeIn("loop", -1, -1, 0, "", FadeOutMode::SameLayerAndGroup);
         s->timeScale = 0.5f + 0.01f * float(i);
     }
-    for (int i = 0; i < 240; ++i)
-        stepAndDraw(renderer.get()); // steady state
-
     uint64_t frames = 0;
-    const uint64_t allocs0 = bench::allocationCount();
-    for (auto _ : state) {
+    auto frame = [&] {
+        if (refade > 0 && frames % uint64_t(refade) == 0)
+            for (ArmatureDisplay* a : displays) {
+                AnimationState* s = a->getAnimation()->fadeIn("loop", 0.1f);
+                s->timeScale = 0.8f;
+            }
         stepAndDraw(renderer.get());
         ++frames;
-    }
+    };
+    for (int i = 0; i < 240; ++i)
+        frame(); // steady state: pools and buffers at full size
+
+    frames = 0;
+    const uint64_t allocs0 = bench::allocationCount();
+    for (auto _ : state)
+        frame();
     const uint64_t allocs = bench::allocationCount() - allocs0;
     state.counters["allocs_per_frame"] =
         frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
@@ -125,7 +139,12 @@ void BM_Armatures(benchmark::State& state) {
     d->setRenderer(nullptr);
     d->reset();
 }
-BENCHMARK(BM_Armatures)->Args({100, 0})->Args({100, 1})->Unit(benchmark::kMicrosecond);
+// {armatures, event listeners, re-fade period in frames}
+BENCHMARK(BM_Armatures)
+    ->Args({100, 0, 0})
+    ->Args({100, 1, 0})
+    ->Args({100, 0, 30})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
