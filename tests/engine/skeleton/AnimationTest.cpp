@@ -395,3 +395,89 @@ TEST(SkeletonActions, PlayActionStartsTheNamedAnimation) {
 }
 
 } // namespace
+
+namespace {
+
+std::unique_ptr<Armature> fixtureArmature(std::shared_ptr<DragonBonesData>& keep) {
+    keep = parseDragonBonesData(skeltest::readFixture("Test45_ske.json"), "Test45_ske.json");
+    return std::make_unique<Armature>(keep, keep->armatures[0], keep->armatures[0].findSkin(""));
+}
+
+TEST(SkeletonFadeOut, ModesPickWhichStatesFade) {
+    struct Row {
+        FadeOutMode mode;
+        int layer;
+        const char* group;
+        bool fades[3]; // existing states: (layer 0, "g"), (layer 0, "h"), (layer 1, "g")
+    };
+    const Row rows[] = {
+        {FadeOutMode::None, 0, "g", {false, false, false}},
+        {FadeOutMode::SameLayer, 0, "x", {true, true, false}},
+        {FadeOutMode::SameGroup, 5, "g", {true, false, true}},
+        {FadeOutMode::SameLayerAndGroup, 0, "g", {true, false, false}},
+        {FadeOutMode::All, 7, "z", {true, true, true}},
+    };
+    for (const Row& r : rows) {
+        std::shared_ptr<DragonBonesData> data;
+        auto arm = fixtureArmature(data);
+        Animation* a = arm->getAnimation();
+        AnimationState* old[3] = {
+            a->fadeIn("move", 0, 0, 0, "g", FadeOutMode::None),
+            a->fadeIn("once", 0, 0, 0, "h", FadeOutMode::None),
+            a->fadeIn("curve", 0, 0, 1, "g", FadeOutMode::None),
+        };
+        a->fadeIn("move", 0.5f, 0, r.layer, r.group, r.mode);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(old[i]->isFadingOut(), r.fades[i])
+                << "mode " << int(r.mode) << " state " << i;
+    }
+}
+
+TEST(SkeletonFadeOut, SingleKeepsARunningState) {
+    std::shared_ptr<DragonBonesData> data;
+    auto arm = fixtureArmature(data);
+    AnimationState* s = arm->getAnimation()->fadeIn("move", 0, 0);
+    EXPECT_EQ(arm->getAnimation()->fadeIn("move", 0, 0, 0, "", FadeOutMode::Single), s);
+    EXPECT_EQ(arm->getAnimation()->getStates().size(), 1u);
+}
+
+TEST(SkeletonBlend, AdditiveStatesAddOnTop) {
+    std::shared_ptr<DragonBonesData> data;
+    auto arm = fixtureArmature(data);
+    Animation* a = arm->getAnimation();
+    a->fadeIn("move", 0, 0);
+    a->fadeIn("once", 0, 0, 0, "", FadeOutMode::None, true);
+    for (int i = 0; i < 25; ++i)
+        arm->advanceTime(0.01f);
+    const Bone* body = arm->getBone("body");
+    EXPECT_NEAR(body->getWorldPosition().y, 30, 0.05f); // "move" keeps its full weight
+    EXPECT_NEAR(body->getWorldPosition().x, 50, 0.05f); // "once" adds its offset
+}
+
+TEST(SkeletonBlend, DisplayControlOffLeavesSlotsAlone) {
+    std::shared_ptr<DragonBonesData> data;
+    auto arm = fixtureArmature(data);
+    arm->getAnimation()->fadeIn("move", 0, 0, 0, "", FadeOutMode::SameLayerAndGroup, false, false);
+    for (int i = 0; i < 50; ++i)
+        arm->advanceTime(0.01f);
+    EXPECT_EQ(arm->getSlot("body")->getDisplayIndex(), 0);
+    EXPECT_NEAR(arm->getSlot("arm")->getColor().aM, 0.75f, 1e-3); // colour still animates
+}
+
+TEST(SkeletonPose, InheritRotationOff) {
+    const char* text = R"({"version":"5.5","armature":[{"name":"A","bone":[
+        {"name":"p","transform":{"skX":90,"skY":90}},
+        {"name":"c","parent":"p","inheritRotation":false,"transform":{"x":10}}]}]})";
+    auto data = parseDragonBonesData(text, "inherit.json");
+    ASSERT_TRUE(data);
+    Armature arm(data, data->armatures[0], nullptr);
+    const Bone* c = arm.getBone("c");
+    // Placed by the turned parent (10 px along its x, which points down on screen) ...
+    EXPECT_NEAR(c->getWorldPosition().x, 0, 1e-4);
+    EXPECT_NEAR(c->getWorldPosition().y, -10, 1e-4);
+    // ... but not turned with it.
+    EXPECT_NEAR(c->getWorldMatrix().a, 1, 1e-5);
+    EXPECT_NEAR(c->getWorldMatrix().b, 0, 1e-5);
+}
+
+} // namespace
