@@ -8,8 +8,10 @@
 // clears and draws closed batches, so the counting (headless) backend reports exactly the draw
 // calls the GL one would make. Vertex colours are premultiplied by the node (rgb * a).
 // Projection: design space maps onto the framebuffer with the Director's no-border mapping
-// (read at beginFrame) unless `setProjection` overrides it. Main thread only; buffers keep their
-// capacity, so a steady frame does not allocate.
+// (read at beginFrame) unless `setProjection` overrides it. Frames: the platform loop wraps each
+// Director step in beginFrame / endFrame; code stepping the Director itself uses `stepAndDraw`
+// (platform/Application.h). Main thread only; buffers keep their capacity, so a steady frame does
+// not allocate.
 #pragma once
 
 #include "base/Math.h"
