@@ -8,6 +8,7 @@
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
 #include "platform/Window.h"
+#include "platform/internal/FixedStepClock.h"
 #include "render/Image.h"
 #include "render/Renderer.h"
 #include "scene/Director.h"
@@ -159,23 +160,21 @@ int Application::run(const RunConfig& config) {
     if (rc == 0 && config.mode == RunMode::Window) {
         const double freq = double(SDL_GetPerformanceFrequency());
         uint64_t last = SDL_GetPerformanceCounter();
-        double acc = kFixedStep; // the first display frame steps once
+        FixedStepClock clock{kFixedStep, kMaxCatchUpSteps, kFixedStep}; // first frame steps once
         while (!done()) {
             const WindowEvents ev = platform_->window->pollEvents();
             if (ev.quit) break;
             if (ev.enterBackground) enterBackground();
             if (ev.enterForeground) enterForeground();
             const uint64_t now = SDL_GetPerformanceCounter();
-            acc += double(now - last) / freq;
+            const double elapsed = double(now - last) / freq;
             last = now;
             if (background_) {
-                acc = 0;
+                clock.accumulated = 0;
                 platform_->window->waitEvent(100);
                 continue;
             }
-            acc = std::min(acc, kMaxCatchUpSteps * kFixedStep);
-            int n = int(acc / kFixedStep);
-            acc -= n * kFixedStep;
+            int n = clock.advance(elapsed);
             if (config.maxFrames > 0)
                 n = int(std::min<uint64_t>(uint64_t(n), config.maxFrames - steps_));
             for (int i = 0; i < n; ++i) {
