@@ -187,7 +187,8 @@ int Application::run(const RunConfig& config) {
             d->setRenderer(r);
             if (n == 0) {
                 drawCurrent(r, config.clearColor);
-                if (!config.vsync) SDL_Delay(1);
+                // No step was due: yield a little (vsync may be unavailable, e.g. under Xvfb).
+                SDL_Delay(1);
             }
             drawFrame(n > 0);
         }
