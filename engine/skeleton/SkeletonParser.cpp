@@ -327,8 +327,10 @@ bool readAnimation(const json& a, const ArmatureData& arm, Context& ctx, Animati
         anim.zOrder.push_back(std::move(k));
     });
     if (!list(a, "ffd").empty()) ctx.skip("ffd timelines");
-    std::stable_sort(anim.actions.begin(), anim.actions.end(),
-                     [](const ActionData& x, const ActionData& y) { return x.time < y.time; });
+    // Insertion sort: stable, and the lists are short and nearly sorted already.
+    for (size_t i = 1; i < anim.actions.size(); ++i)
+        for (size_t j = i; j > 0 && anim.actions[j].time < anim.actions[j - 1].time; --j)
+            std::swap(anim.actions[j], anim.actions[j - 1]);
     return true;
 }
 
@@ -450,8 +452,13 @@ bool readArmature(const json& a, float topRate, Context& ctx, ArmatureData& arm)
         }
         arm.skins.push_back(std::move(skin));
     }
-    std::stable_partition(arm.skins.begin(), arm.skins.end(),
-                          [](const SkinData& s) { return s.name.empty(); });
+    // The default skin ("") first, the others in file order.
+    for (size_t i = 1; i < arm.skins.size(); ++i)
+        if (arm.skins[i].name.empty()) {
+            std::rotate(arm.skins.begin(), arm.skins.begin() + long(i),
+                        arm.skins.begin() + long(i) + 1);
+            break;
+        }
 
     if (!list(a, "ik").empty()) ctx.skip("IK constraints");
     if (!list(a, "path").empty() || !list(a, "constraint").empty()) ctx.skip("constraints");
