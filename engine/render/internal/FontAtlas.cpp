@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kInitialSize = 512;
 constexpr int kMaxHeight = 4096;
+// Clear texels around each glyph, so linear sampling of a scaled-down label never picks up a
+// neighbour.
+constexpr int kPad = 2;
 
 std::map<std::pair<std::string, int>, std::shared_ptr<FontAtlas>>& registry() {
     static std::map<std::pair<std::string, int>, std::shared_ptr<FontAtlas>> r;
@@ -67,13 +70,13 @@ FontAtlas::~FontAtlas() {
 
 bool FontAtlas::place(int w, int h, int& x, int& y) {
     const int side = texture_->getPixelsWide();
-    if (w + 2 > side) return false;
-    if (shelfX_ + w + 1 > side) {
-        shelfY_ += shelfH_ + 1;
-        shelfX_ = 1;
+    if (w + 2 * kPad > side) return false;
+    if (shelfX_ + w + kPad > side) {
+        shelfY_ += shelfH_ + kPad;
+        shelfX_ = kPad;
         shelfH_ = 0;
     }
-    while (shelfY_ + h + 1 > texture_->getPixelsHigh()) {
+    while (shelfY_ + h + kPad > texture_->getPixelsHigh()) {
         const int oldH = texture_->getPixelsHigh();
         if (oldH * 2 > kMaxHeight) return false;
         // Grow downwards: old glyphs keep their pixel positions.
@@ -86,7 +89,7 @@ bool FontAtlas::place(int w, int h, int& x, int& y) {
     }
     x = shelfX_;
     y = shelfY_;
-    shelfX_ += w + 1;
+    shelfX_ += w + kPad;
     shelfH_ = std::max(shelfH_, h);
     return true;
 }
@@ -116,7 +119,14 @@ const FontAtlas::Glyph* FontAtlas::glyph(uint32_t cp) {
             }
         }
         int ax = 0, ay = 0;
-        if (x1 >= x0 && place(x1 - x0 + 1, y1 - y0 + 1, ax, ay)) {
+        const bool inked = x1 >= x0;
+        const bool placed = inked && place(x1 - x0 + 1, y1 - y0 + 1, ax, ay);
+        if (inked && !placed && !fullLogged_) {
+            fullLogged_ = true;
+            ORB_LOGW("RENDER", "glyph atlas of %d px is full; further glyphs stay blank",
+                     pixelSize_);
+        }
+        if (placed) {
             const int w = x1 - x0 + 1, h = y1 - y0 + 1;
             std::vector<uint8_t> bmp(size_t(w) * size_t(h) * 4);
             for (int y = 0; y < h; ++y) {

@@ -59,7 +59,8 @@ private:
     int pixelSize_ = 0;
     int ascent_ = 0, lineSkip_ = 0;
     RefPtr<Texture> texture_;
-    int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
+    int shelfX_ = 2, shelfY_ = 2, shelfH_ = 0; // start one padding in
+    bool fullLogged_ = false;
     uint32_t generation_ = 1;
     std::unordered_map<uint32_t, Glyph> glyphs_;
 };
