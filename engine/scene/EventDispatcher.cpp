@@ -240,24 +240,35 @@ void EventDispatcher::dispatchEvent(Event* event) {
     }
     case Event::Type::Custom: {
         auto* ce = static_cast<EventCustom*>(event);
-        std::vector<EventListener*> snapshot;
+        // Custom events fire every frame (animation events); a scratch list per nesting depth
+        // keeps them allocation-free once warm. A deque never moves the outer lists.
+        const size_t depth = static_cast<size_t>(dispatching_++);
+        if (customScratch_.size() <= depth) customScratch_.emplace_back();
+        std::vector<EventListener*>& snapshot = customScratch_[depth];
+        snapshot.clear();
         for (auto& p : listeners_)
             if (p->getKind() == EventListener::Kind::Custom &&
                 static_cast<EventListenerCustom*>(p.get())->getEventName() == ce->getEventName())
                 snapshot.push_back(p.get());
-        std::stable_sort(snapshot.begin(), snapshot.end(),
-                         [](const EventListener* a, const EventListener* b) {
-                             if (a->fixedPriority_ != b->fixedPriority_)
-                                 return a->fixedPriority_ < b->fixedPriority_;
-                             return a->order_ < b->order_;
-                         });
-        std::vector<RefPtr<EventListener>> keep(snapshot.begin(), snapshot.end());
+        // (priority, registration) is a total order, so an in-place sort is stable enough.
+        std::sort(snapshot.begin(), snapshot.end(),
+                  [](const EventListener* a, const EventListener* b) {
+                      if (a->fixedPriority_ != b->fixedPriority_)
+                          return a->fixedPriority_ < b->fixedPriority_;
+                      return a->order_ < b->order_;
+                  });
+        for (EventListener* l : snapshot)
+            l->retain();
         for (EventListener* base : snapshot) {
             if (!listenerActive(base)) continue;
             auto* l = static_cast<EventListenerCustom*>(base);
             if (l->onEvent) l->onEvent(ce);
             if (event->isStopped()) break;
         }
+        for (EventListener* l : snapshot)
+            l->release();
+        snapshot.clear();
+        --dispatching_;
         break;
     }
     case Event::Type::Touch: {

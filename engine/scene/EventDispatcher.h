@@ -9,6 +9,7 @@
 
 #include "scene/Event.h"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <vector>
@@ -68,6 +69,7 @@ private:
     InputObserver observer_;
     uint64_t orderCounter_ = 0;
     int dispatching_ = 0;
+    std::deque<std::vector<EventListener*>> customScratch_;
     bool dirty_ = false;
 };
 

@@ -30,10 +30,11 @@ void Scheduler::update(float rawDt) {
     inUpdate_ = true;
 
     if (sortNeeded_) {
-        std::stable_sort(updates_.begin(), updates_.end(), [](const auto& a, const auto& b) {
+        // (priority, registration) is a total order: an in-place sort needs no buffer.
+        std::sort(updates_.begin(), updates_.end(), [](const auto& a, const auto& b) {
             return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
         });
-        std::stable_sort(hooks_.begin(), hooks_.end(), [](const auto& a, const auto& b) {
+        std::sort(hooks_.begin(), hooks_.end(), [](const auto& a, const auto& b) {
             return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
         });
         sortNeeded_ = false;
