@@ -192,14 +192,19 @@ void Label::draw(Renderer* renderer, const Affine& transform) {
     const Color4B c{uint8_t(unsigned(nc.r) * textColor_.r / 255 * a / 255),
                     uint8_t(unsigned(nc.g) * textColor_.g / 255 * a / 255),
                     uint8_t(unsigned(nc.b) * textColor_.b / 255 * a / 255), uint8_t(a)};
-    Quad* out = renderer->allocQuads(atlas_->texture(), blend_, glyphs_.size());
-    if (!out) return;
-    for (size_t i = 0; i < glyphs_.size(); ++i) {
-        const Quad& g = glyphs_[i];
-        out[i] = Quad{{transform.apply(g.tl.pos), c, g.tl.uv},
-                      {transform.apply(g.bl.pos), c, g.bl.uv},
-                      {transform.apply(g.tr.pos), c, g.tr.uv},
-                      {transform.apply(g.br.pos), c, g.br.uv}};
+    // Batch-sized chunks, so even a very long text stays within one batch's vertex limit.
+    constexpr size_t kChunk = Renderer::kMaxBatchVertices / 4;
+    for (size_t first = 0; first < glyphs_.size(); first += kChunk) {
+        const size_t n = std::min(kChunk, glyphs_.size() - first);
+        Quad* out = renderer->allocQuads(atlas_->texture(), blend_, n);
+        if (!out) return;
+        for (size_t i = 0; i < n; ++i) {
+            const Quad& g = glyphs_[first + i];
+            out[i] = Quad{{transform.apply(g.tl.pos), c, g.tl.uv},
+                          {transform.apply(g.bl.pos), c, g.bl.uv},
+                          {transform.apply(g.tr.pos), c, g.tr.uv},
+                          {transform.apply(g.br.pos), c, g.br.uv}};
+        }
     }
 }
 
