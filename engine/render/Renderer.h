@@ -1,7 +1,7 @@
 // Renderer: the command queue every drawing node writes into, and its two backends.
 //
 // Nodes hand over quads or indexed triangles in world (design) space, each with a texture (null:
-// untextured, drawn with a white texel) and a blend function. Consecutive commands with the same
+// untextured: vertex colour only) and a blend function. Consecutive commands with the same
 // texture and blend join one batch; a change of either, an explicit flush, a full batch (65535
 // vertices) or the end of the frame closes it, and each closed batch is one draw call. Draw order
 // is never changed. The base class does all queueing, batching and counting; a backend only

@@ -51,6 +51,18 @@ uint32_t gNextGeneration = 1;
 // contexts are forgotten rather than deleted in the wrong context.
 uint32_t gLiveGeneration = 0;
 
+// Untextured geometry (colour layers, drawing) skips the texture fetch: full-screen layers are
+// the largest fills of a frame.
+const char* kFlatFragmentShader = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+in vec2 vUV;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
 GLuint compile(GLenum type, const char* src) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
@@ -77,10 +89,10 @@ public:
     ~GLRenderer() override {
         if (gLiveGeneration == generation_) gLiveGeneration = 0;
         if (program_) glDeleteProgram(program_);
+        if (flat_) glDeleteProgram(flat_);
         if (vbo_) glDeleteBuffers(1, &vbo_);
         if (ibo_) glDeleteBuffers(1, &ibo_);
         if (vao_) glDeleteVertexArrays(1, &vao_);
-        if (white_) glDeleteTextures(1, &white_);
     }
 
     bool init() {
@@ -89,27 +101,14 @@ public:
             ORB_LOGE("RENDER", "no current GL context");
             return false;
         }
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-        GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-        if (!vs || !fs) return false;
-        program_ = glCreateProgram();
-        glAttachShader(program_, vs);
-        glAttachShader(program_, fs);
-        glBindAttribLocation(program_, 0, "aPos");
-        glBindAttribLocation(program_, 1, "aColor");
-        glBindAttribLocation(program_, 2, "aUV");
-        glLinkProgram(program_);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            ORB_LOGE("RENDER", "shader link failed");
-            return false;
-        }
+        program_ = link(kFragmentShader);
+        flat_ = link(kFlatFragmentShader);
+        if (!program_ || !flat_) return false;
         uProj_ = glGetUniformLocation(program_, "uProj");
+        uProjFlat_ = glGetUniformLocation(flat_, "uProj");
         glUseProgram(program_);
         glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
+        current_ = program_;
 
         glGenVertexArrays(1, &vao_);
         glBindVertexArray(vao_);
@@ -128,12 +127,6 @@ public:
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(offsetof(Vertex, uv)));
 
-        const uint8_t white[4] = {255, 255, 255, 255};
-        glGenTextures(1, &white_);
-        glBindTexture(GL_TEXTURE_2D, white_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
 
@@ -151,6 +144,32 @@ public:
         ORB_LOGI("RENDER", "GL backend: %s, %s", version,
                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         return glGetError() == GL_NO_ERROR;
+    }
+
+    // Compiles the shared vertex shader with `fragment` into a program; 0 on failure.
+    static GLuint link(const char* fragment) {
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+        GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
+        GLuint prog = 0;
+        if (vs && fs) {
+            prog = glCreateProgram();
+            glAttachShader(prog, vs);
+            glAttachShader(prog, fs);
+            glBindAttribLocation(prog, 0, "aPos");
+            glBindAttribLocation(prog, 1, "aColor");
+            glBindAttribLocation(prog, 2, "aUV");
+            glLinkProgram(prog);
+            GLint ok = 0;
+            glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+            if (!ok) {
+                ORB_LOGE("RENDER", "shader link failed");
+                glDeleteProgram(prog);
+                prog = 0;
+            }
+        }
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return prog;
     }
 
     const char* backendName() const override { return "gl"; }
@@ -175,13 +194,16 @@ protected:
     void backendBeginFrame(const ViewProjection& p, const Color4F& clear) override {
         const int fbw = int(p.framebuffer.width), fbh = int(p.framebuffer.height);
         glViewport(0, 0, fbw, fbh);
-        glUseProgram(program_);
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         // Clip = (design - origin) * scale * 2 / framebuffer - 1.
         const float kx = fbw > 0 ? 2.0f * p.scaleX / float(fbw) : 1.0f;
         const float ky = fbh > 0 ? 2.0f * p.scaleY / float(fbh) : 1.0f;
+        glUseProgram(flat_);
+        glUniform4f(uProjFlat_, kx, ky, -p.origin.x * kx - 1.0f, -p.origin.y * ky - 1.0f);
+        glUseProgram(program_);
         glUniform4f(uProj_, kx, ky, -p.origin.x * kx - 1.0f, -p.origin.y * ky - 1.0f);
+        current_ = program_;
         glClearColor(clear.r, clear.g, clear.b, clear.a);
         // Nothing draws with depth or stencil, so only colour is cleared (a third of an empty
         // frame's cost on Mesa).
@@ -191,7 +213,12 @@ protected:
     }
 
     void backendDraw(const Batch& b) override {
-        bindTexture(b.texture);
+        const GLuint prog = b.texture ? program_ : flat_;
+        if (prog != current_) {
+            glUseProgram(prog);
+            current_ = prog;
+        }
+        if (b.texture) bindTexture(b.texture);
         if (!(b.blend == lastBlend_)) {
             glBlendFunc(b.blend.src, b.blend.dst);
             lastBlend_ = b.blend;
@@ -208,8 +235,7 @@ protected:
 
 private:
     void bindTexture(Texture* t) {
-        GLuint name = white_;
-        if (t) name = prepare(*t);
+        const GLuint name = prepare(*t);
         if (name != boundTexture_) {
             glBindTexture(GL_TEXTURE_2D, name);
             boundTexture_ = name;
@@ -256,8 +282,9 @@ private:
         return s.handle;
     }
 
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
-    GLint uProj_ = -1;
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
+    GLuint flat_ = 0, current_ = 0;
+    GLint uProj_ = -1, uProjFlat_ = -1;
     GLuint boundTexture_ = 0;
     BlendFunc lastBlend_;
     uint32_t generation_ = 0;
