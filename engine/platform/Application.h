@@ -87,8 +87,10 @@ public:
     const RunConfig& getConfig() const { return config_; }
     // The renderer of the current run (null outside `run`).
     Renderer* getRenderer() const;
-    // Writes the frame drawn last to `pngPath` (window / offscreen); false in headless mode or
-    // on failure.
+    // Writes the current frame to `pngPath` as an opaque PNG (window / offscreen). Called from a
+    // step (beforeStep / afterStep / game code) it is queued until that step's frame is drawn
+    // and returns true; called between steps it redraws the latest state and writes at once.
+    // False in headless mode or on failure.
     bool captureFrame(const std::string& pngPath);
     void toggleFullscreen();
     bool isInBackground() const { return background_; }
