@@ -23,7 +23,9 @@ namespace {
 // without a module name, which leak checkers cannot attribute or suppress.
 bool acquireVideo(bool offscreen) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, offscreen ? "offscreen" : "");
+        // Offscreen wins over any SDL_VIDEODRIVER in the environment; a window respects it.
+        if (offscreen)
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
         // GL ES through EGL on every desktop driver (the same path Android takes).
         SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
