@@ -3,6 +3,7 @@
 pkg_check_modules(ORB_PLATFORM_SDL REQUIRED IMPORTED_TARGET sdl2)
 add_library(orb_platform STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/Application.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Clipboard.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Keys.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Window.cpp
 )

@@ -1,5 +1,16 @@
-// veltranix: the game's executable. Everything lives in the game library; this only hands the
-// command line to the run driver (see `veltranix --help`).
+// veltranix: the game's executable. Everything lives in the game library; this only installs
+// the desktop host (sharing copies to the clipboard) and hands the command line to the run
+// driver (see `veltranix --help`).
 #include "app/RunDriver.h"
 
-int main(int argc, char** argv) { return Kiv::Run::runMain(argc, argv); }
+#include "platform/Clipboard.h"
+#include "platform/KivHostDesktop.h"
+
+#include <memory>
+#include <string>
+
+int main(int argc, char** argv) {
+    KivHost::set(std::make_unique<KivHostDesktop>(
+        [](const std::string& text) { return orb::setClipboardText(text); }));
+    return Kiv::Run::runMain(argc, argv);
+}

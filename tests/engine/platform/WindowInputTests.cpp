@@ -2,6 +2,7 @@
 // fingers become touches in design space (several at once), keys map and F11 / Alt+Enter are
 // kept for fullscreen, focus and minimise report background / foreground, resizes reach the
 // Director.
+#include "platform/Clipboard.h"
 #include "platform/Window.h"
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
@@ -176,6 +177,18 @@ TEST_F(WindowInput, LifecycleAndResizeAreReported) {
     quit.type = SDL_QUIT;
     push(quit);
     EXPECT_TRUE(window_->pollEvents().quit);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowInput, ClipboardTakesTextWhileAWindowIsUp) {
+    ASSERT_TRUE(orb::setClipboardText("BEAT THIS: I scored 42 on #VELTRANIX \n"));
+    char* back = SDL_GetClipboardText();
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back, "BEAT THIS: I scored 42 on #VELTRANIX \n");
+    SDL_free(back);
 }
 
 } // namespace
