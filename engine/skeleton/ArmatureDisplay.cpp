@@ -1,8 +1,9 @@
 // Armature display node: per-frame advance, event dispatch, slot quads.
 //
 // The node retains itself while advancing so a listener may remove (and free) it from inside an
-// event. Quads go straight to the renderer (it batches consecutive same-texture quads), so a
-// frame allocates nothing.
+// event. Quads go straight to the renderer (it batches consecutive quads of the same texture and
+// blend), so a frame allocates nothing; additive slots are sent as premultiplied NORMAL quads with
+// zero alpha, which adds the same light without breaking the batch.
 #include "skeleton/ArmatureDisplay.h"
 
 #include "base/Log.h"
@@ -91,6 +92,8 @@ void ArmatureDisplay::update(float dt) {
 
 namespace {
 
+constexpr BlendFunc kPremultipliedAdd{blend::kOne, blend::kOne};
+
 Color4B premultiply(float r, float g, float b, float a) {
     a = std::clamp(a, 0.0f, 1.0f);
     return {clampByte(std::clamp(r, 0.0f, 1.0f) * a * 255),
@@ -116,11 +119,19 @@ void ArmatureDisplay::draw(Renderer* renderer, const Affine& transform) {
         const Color3B& tint = s->getColor();
         const float a = nodeA * (s->getOpacity() / 255.0f) * ct.aM + ct.aO / 255.0f;
         if (a <= 0) continue;
-        const Color4B c = premultiply(nc.r / 255.0f * tint.r / 255.0f * ct.rM,
-                                      nc.g / 255.0f * tint.g / 255.0f * ct.gM,
-                                      nc.b / 255.0f * tint.b / 255.0f * ct.bM, a);
+        Color4B c = premultiply(nc.r / 255.0f * tint.r / 255.0f * ct.rM,
+                                nc.g / 255.0f * tint.g / 255.0f * ct.gM,
+                                nc.b / 255.0f * tint.b / 255.0f * ct.bM, a);
+        BlendFunc bf = s->getBlendFunc();
+        if (bf == kPremultipliedAdd) {
+            // With premultiplied texels, (ONE, ONE) equals NORMAL with a zero vertex alpha:
+            // dst·(1 − 0) + src.rgb. Additive slots then join their neighbours' batch instead
+            // of splitting the character into one draw call per blend change.
+            bf = BlendFunc::NORMAL;
+            c.a = 0;
+        }
         const Affine m = transform * slot->getDisplayMatrix();
-        Quad* q = renderer->allocQuads(s->getTexture(), s->getBlendFunc(), 1);
+        Quad* q = renderer->allocQuads(s->getTexture(), bf, 1);
         if (!q) continue;
         q->tl = {m.apply(p.corners[0]), c, p.uvs[0]};
         q->bl = {m.apply(p.corners[1]), c, p.uvs[1]};

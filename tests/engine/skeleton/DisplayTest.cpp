@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -323,13 +324,14 @@ TEST_F(Display, DisplaySwitchAndRotatedRegion) {
     r.beginFrame();
     stepFrames(1);
     r.endFrame();
-    // fx is additive, so it is a batch of its own.
-    ASSERT_EQ(r.batches.size(), 2u);
-    const auto& base = r.batches[0].vertices;
-    ASSERT_EQ(base.size(), 8u);
-    EXPECT_FLOAT_EQ(base[0].uv.x, 22.0f / 64); // body_alt
-    const auto& fx = r.batches[1].vertices;
-    ASSERT_EQ(fx.size(), 4u);
+    // fx is additive ("add"), drawn as a NORMAL quad with zero alpha: the same light on
+    // premultiplied texels, and no batch break.
+    ASSERT_EQ(r.batches.size(), 1u);
+    EXPECT_EQ(r.batches[0].blend, BlendFunc::NORMAL);
+    const auto& v = r.batches[0].vertices;
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_FLOAT_EQ(v[0].uv.x, 22.0f / 64); // body_alt
+    const Vertex* fx = &v[8];
     // Shown 20 wide, 10 high, centred on the root; the stored block is 10 wide, 20 high.
     EXPECT_FLOAT_EQ(fx[0].pos.x, -10);
     EXPECT_FLOAT_EQ(fx[0].pos.y, 5);
@@ -337,7 +339,50 @@ TEST_F(Display, DisplaySwitchAndRotatedRegion) {
     EXPECT_FLOAT_EQ(fx[0].uv.y, 0);
     EXPECT_FLOAT_EQ(fx[3].uv.x, 44.0f / 64);
     EXPECT_FLOAT_EQ(fx[3].uv.y, 20.0f / 64);
-    EXPECT_EQ(r.batches[1].blend, (BlendFunc{blend::kOne, blend::kOne}));
+    EXPECT_EQ(fx[0].color, (Color4B{255, 255, 255, 0}));
+}
+
+// Blend modes of slots between others: which ones may share the neighbours' batch.
+TEST_F(Display, BlendModesAndBatches) {
+    struct Case {
+        const char* mode;
+        size_t batches;
+    };
+    const Case cases[] = {{"normal", 1}, {"add", 1}, {"multiply", 3}, {"screen", 3}};
+    for (const Case& c : cases) {
+        const std::string dir = std::string(ORB_TEST_TMP) + "/skeleton_blend/";
+        std::filesystem::create_directories(dir);
+        for (const char* f : {"Test_tex.json", "Test_tex.png"})
+            std::filesystem::copy_file(skeltest::fixtureDir() + f, dir + f,
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::string ske = R"({"name":"B","version":"4.5","armature":[{"name":"Armature",)"
+                          R"("bone":[{"name":"root"}],"slot":[{"name":"a","parent":"root"},)"
+                          R"({"name":"b","parent":"root","blendMode":")" +
+                          std::string(c.mode) +
+                          R"("},{"name":"c","parent":"root"}],"skin":[{"slot":[)"
+                          R"({"name":"a","display":[{"name":"parts/body"}]},)"
+                          R"({"name":"b","display":[{"name":"parts/body"}]},)"
+                          R"({"name":"c","display":[{"name":"parts/body"}]}]}]}]})";
+        std::ofstream(dir + "B_ske.json") << ske;
+        SkeletonFactory f;
+        ASSERT_TRUE(f.loadDragonBonesData(dir + "B_ske.json"));
+        ASSERT_TRUE(f.loadTextureAtlasData(dir + "Test_tex.json"));
+        auto d = f.buildArmatureDisplay("Armature");
+        ASSERT_TRUE(d);
+        scene->addChild(d);
+        CaptureRenderer r;
+        Director::getInstance()->setRenderer(&r);
+        r.beginFrame();
+        stepFrames(1);
+        r.endFrame();
+        Director::getInstance()->setRenderer(nullptr);
+        EXPECT_EQ(r.batches.size(), c.batches) << c.mode;
+        size_t quads = 0;
+        for (auto& b : r.batches)
+            quads += b.vertices.size() / 4;
+        EXPECT_EQ(quads, 3u) << c.mode;
+        d->removeFromParent();
+    }
 }
 
 TEST_F(Display, BothVersionsBuildAlike) {
