@@ -211,6 +211,38 @@ TEST_P(Anim, TimeScaleSetsThePassLength) {
     EXPECT_EQ(rec.count("loopComplete:once"), 2u);
 }
 
+// The game's duration control at the real frame step: timeScale = duration / seconds must end
+// the pass on the frame where the wanted seconds are up, not one frame late from rounding.
+TEST_P(Anim, DurationControlEndsOnTheWantedFrame) {
+    struct Case {
+        const char* anim;
+        float seconds;
+        float sign; // −1 plays backwards
+    };
+    const Case cases[] = {{"move", 0.5f, 1},  {"move", 1.0f, 1},  {"move", 0.7f, 1},
+                          {"move", 5.0f, 1},  {"once", 1.0f, 1},  {"once", 0.3f, 1},
+                          {"once", 1.25f, 1}, {"once", 3.0f, 1},  {"move", 1.0f, -1},
+                          {"once", 0.7f, -1}, {"once", 5.0f, -1}, {"move", 0.3f, -1}};
+    const float dt = 1.0f / 60;
+    for (const Case& c : cases) {
+        SetUp();
+        rec.events.clear();
+        AnimationState* s = arm->getAnimation()->fadeIn(c.anim, -1, -1);
+        ASSERT_TRUE(s);
+        s->setPlayTimes(1);
+        s->setTimeScale(c.sign * s->getTotalTime() / c.seconds);
+        const int want = static_cast<int>(std::lround(c.seconds * 60));
+        int frame = 0;
+        const std::string complete = std::string("complete:") + c.anim;
+        while (rec.count(complete) == 0 && frame < want + 10) {
+            arm->advanceTime(dt);
+            ++frame;
+        }
+        EXPECT_EQ(frame, want) << c.anim << " in " << c.seconds << " s, sign " << c.sign;
+        EXPECT_TRUE(s->isCompleted());
+    }
+}
+
 TEST_P(Anim, BackwardsPlay) {
     AnimationState* s = arm->getAnimation()->fadeIn("once", -1, 1);
     s->timeScale = -1;
@@ -340,6 +372,49 @@ TEST_P(Anim, FrameEventCarriesItsData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Skeleton, Anim, ::testing::Values("Test45_ske.json", "Test55_ske.json"));
+
+// Main-timeline events at the very start and the very end of a loop, crossed by steps of every
+// size, forwards and backwards: each fires once per pass, in playhead order around the wrap.
+TEST(SkeletonEvents, KeysAtLoopBoundaries) {
+    const std::string json =
+        R"({"name":"E","version":"4.5","frameRate":10,"armature":[{"name":"Armature",)"
+        R"("bone":[{"name":"root"}],"animation":[{"name":"loop","duration":10,"playTimes":0,)"
+        R"("frame":[{"duration":5,"event":"first"},{"duration":5,"event":"half"},)"
+        R"({"duration":0,"event":"last"}]}]}]})";
+    auto data = parseDragonBonesData(json, "inline");
+    ASSERT_TRUE(data);
+    struct Case {
+        float step, sign;
+    };
+    const Case cases[] = {{1.0f / 60, 1},  {0.1f, 1},  {0.25f, 1}, {0.3f, 1}, {0.7f, 1},
+                          {1.0f / 60, -1}, {0.1f, -1}, {0.3f, -1}, {0.7f, -1}};
+    for (const Case& c : cases) {
+        Armature arm(data, data->armatures[0], nullptr);
+        Recorder rec;
+        arm.setEventCallback([&rec](const EventObject& e) { rec(e); });
+        arm.getAnimation()->fadeIn("loop")->timeScale = c.sign;
+        // 2.5 passes of 1 s: passes 0, 1 complete, pass 2 half done.
+        const int n = static_cast<int>(std::lround(2.5 / c.step));
+        for (int i = 0; i < n; ++i)
+            arm.advanceTime(c.step);
+        const std::string at = std::to_string(c.step) + (c.sign < 0 ? " backwards" : "");
+        EXPECT_EQ(rec.count("loopComplete:loop"), 2u) << at;
+        // Forwards "first" opens each of the three passes and "last" closes the two finished
+        // ones; backwards the roles swap.
+        EXPECT_EQ(rec.count(c.sign > 0 ? "frameEvent:first" : "frameEvent:last"), 3u) << at;
+        EXPECT_EQ(rec.count(c.sign > 0 ? "frameEvent:last" : "frameEvent:first"), 2u) << at;
+        // Around each wrap: the closing key, then loopComplete, then the opening key.
+        const char* closing = c.sign > 0 ? "frameEvent:last" : "frameEvent:first";
+        const char* opening = c.sign > 0 ? "frameEvent:first" : "frameEvent:last";
+        for (size_t i = 0; i < rec.events.size(); ++i) {
+            if (rec.events[i] != "loopComplete:loop") continue;
+            ASSERT_GT(i, 0u);
+            ASSERT_LT(i + 1, rec.events.size());
+            EXPECT_EQ(rec.events[i - 1], closing) << at;
+            EXPECT_EQ(rec.events[i + 1], opening) << at;
+        }
+    }
+}
 
 TEST(SkeletonZOrder, KeysReorderAndRestore) {
     const char* text = R"({"version":"5.5","frameRate":10,"armature":[{"name":"A",

@@ -385,6 +385,43 @@ TEST_F(Display, BlendModesAndBatches) {
     }
 }
 
+// Atlas scale: pixels ÷ scale are armature units; the factory's 0 takes the atlas's own key.
+TEST_F(Display, AtlasScale) {
+    struct Case {
+        const char* scaleKey; // added to the atlas file ("" = none)
+        float factoryScale;
+        Size bodySize;
+    };
+    const Case cases[] = {{"", 0, {20, 30}},
+                          {R"("scale":0.5,)", 0, {40, 60}},
+                          {R"("scale":0.5,)", 1, {20, 30}},
+                          {"", 2, {10, 15}},
+                          {R"("scale":0,)", 0, {20, 30}}};
+    const std::string dir = std::string(ORB_TEST_TMP) + "/skeleton_scale/";
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(skeltest::fixtureDir() + "Test_tex.png", dir + "Test_tex.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string atlas = skeltest::readFixture("Test_tex.json");
+    int n = 0;
+    for (const Case& c : cases) {
+        // A fresh file name per case: one factory dedupes by file, the cache by image.
+        const std::string file = dir + "Scaled" + std::to_string(n++) + "_tex.json";
+        std::string text = atlas;
+        text.insert(text.find('{') + 1, c.scaleKey);
+        std::ofstream(file) << text;
+        SkeletonFactory f;
+        ASSERT_TRUE(f.loadDragonBonesData("Test45_ske.json"));
+        ASSERT_TRUE(f.loadTextureAtlasData(file, "", c.factoryScale));
+        auto d = f.buildArmatureDisplay("Armature");
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->getArmature()->getSlot("body")->getDisplay()->getContentSize(), c.bodySize)
+            << c.scaleKey << " " << c.factoryScale;
+        // The body quad spans its content size, centred on the bone.
+        const Rect box = d->getSlotBounds();
+        EXPECT_GE(box.size.width, c.bodySize.width) << c.scaleKey << " " << c.factoryScale;
+    }
+}
+
 TEST_F(Display, BothVersionsBuildAlike) {
     SkeletonFactory f45, f55;
     auto a = build(f45, "Test45_ske.json");
