@@ -2,7 +2,10 @@
 //
 // Factors are the plain GL enum values (so game code can write 0x0307 / 0x0301 without GL
 // headers); the GL backend passes them to glBlendFunc unchanged and the counting backend only
-// compares them. Every texture is premultiplied at load, so NORMAL is (ONE, ONE_MINUS_SRC_ALPHA).
+// compares them. Every texture is premultiplied at load and every node premultiplies its vertex
+// colour (rgb * opacity), so the source already carries its alpha once: NORMAL is
+// (ONE, ONE_MINUS_SRC_ALPHA) and ADDITIVE is (ONE, ONE). A SRC_ALPHA source factor would apply the
+// opacity a second time (a glow faded to opacity 150 would add 35 % instead of 59 %).
 // Value type, no state; batching treats two equal pairs as the same blend state.
 #pragma once
 
@@ -36,7 +39,7 @@ struct BlendFunc {
     static const BlendFunc ALPHA_PREMULTIPLIED;
     // Straight (non-premultiplied) alpha: (SRC_ALPHA, ONE_MINUS_SRC_ALPHA).
     static const BlendFunc ALPHA_NON_PREMULTIPLIED;
-    // Adds the source, weighted by its alpha: (SRC_ALPHA, ONE).
+    // Adds the (premultiplied) source, so weighted by its alpha once: (ONE, ONE).
     static const BlendFunc ADDITIVE;
     // Overwrites: (ONE, ZERO).
     static const BlendFunc DISABLE;
@@ -48,7 +51,7 @@ inline constexpr BlendFunc BlendFunc::NORMAL{blend::kOne, blend::kOneMinusSrcAlp
 inline constexpr BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{blend::kOne, blend::kOneMinusSrcAlpha};
 inline constexpr BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{blend::kSrcAlpha,
                                                               blend::kOneMinusSrcAlpha};
-inline constexpr BlendFunc BlendFunc::ADDITIVE{blend::kSrcAlpha, blend::kOne};
+inline constexpr BlendFunc BlendFunc::ADDITIVE{blend::kOne, blend::kOne};
 inline constexpr BlendFunc BlendFunc::DISABLE{blend::kOne, blend::kZero};
 inline constexpr BlendFunc BlendFunc::INVERT{blend::kOneMinusDstColor, blend::kOneMinusSrcColor};
 

@@ -64,4 +64,40 @@ TEST_F(EffectPixels, StreakDrawsAFadingRibbonAlongItsPath) {
     EXPECT_LT(lum(at(50, 40)), 10);
 }
 
+// Additive effects over black: the drawn value is the particle's (or streak's) alpha once, as
+// the background's star layers (alpha 0.34, 0.6, 1) and glowing trails rely on.
+TEST_F(EffectPixels, AdditiveEffectsAddTheirAlphaOnce) {
+    struct Case {
+        float alpha;
+        int expected;
+    };
+    auto white = orbtest::solidTexture(4, 4, 255, 255, 255);
+    for (const Case c : {Case{0.34f, 87}, Case{0.6f, 153}, Case{1.0f, 255}}) {
+        SCOPED_TRACE(c.alpha);
+        auto ps = orb::ParticleSystem::create();
+        ps->setTotalParticles(1);
+        ps->setLife(10);
+        ps->setStartSize(20);
+        ps->setStartColor({1, 1, 1, c.alpha});
+        ps->setEndColor({1, 1, 1, c.alpha});
+        ps->setBlendAdditive(true);
+        ps->setTexture(white.get());
+        ps->setPosition(50, 50);
+        ps->update(1.0f / 60);
+        ASSERT_EQ(ps->getParticleCount(), 1);
+        draw(ps.get());
+        EXPECT_NEAR(lum(at(50, 50)), c.expected, 3);
+    }
+    // A streak at node opacity 128: its fresh head adds half.
+    auto streak = orb::MotionStreak::create(1.0f, 1.0f, 8.0f, orb::Color3B::WHITE, white.get());
+    streak->setBlendAdditive(true);
+    streak->setOpacity(128);
+    for (int x = 10; x <= 90; x += 2) {
+        streak->setPosition(float(x), 50);
+        streak->update(1.0f / 60);
+    }
+    draw(streak.get());
+    EXPECT_NEAR(lum(at(88, 50)), 128, 4);
+}
+
 } // namespace

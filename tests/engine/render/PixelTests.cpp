@@ -56,6 +56,7 @@ struct BlendCase {
     Color4B sprite; // straight alpha, in the texture
     Color4F background;
     Rgba expected;
+    uint8_t opacity = 255; // the sprite node's
 };
 
 class Blends : public GLFixture, public ::testing::WithParamInterface<BlendCase> {};
@@ -66,6 +67,7 @@ TEST_P(Blends, MixAsTheFactorPairSays) {
     RefPtr<Node> root = Node::create();
     RefPtr<Sprite> s = spriteAt(t, {50, 50}, {40, 40});
     s->setBlendFunc(c.blend);
+    s->setOpacity(c.opacity);
     root->addChild(s);
     draw(root, c.background);
     EXPECT_TRUE(near(at(50, 50), c.expected, 4)) << c.name;
@@ -82,6 +84,25 @@ INSTANTIATE_TEST_SUITE_P(
         // Premultiplied at load: 50 % red over blue is half of each.
         BlendCase{"normal half", BlendFunc::NORMAL, {255, 0, 0, 128}, {0, 0, 1, 1}, {128, 0, 127}},
         BlendCase{"additive", BlendFunc::ADDITIVE, {255, 0, 0, 255}, {0, 0, 1, 1}, {255, 0, 255}},
+        // Premultiplied sources carry their alpha once: an additive glow at opacity 150 adds
+        // 150/255 of its colour, and a half-transparent texel adds half (not a quarter).
+        BlendCase{"additive at opacity 150",
+                  BlendFunc::ADDITIVE,
+                  {255, 255, 255, 255},
+                  {20 / 255.0f, 0, 0, 1},
+                  {170, 150, 150},
+                  150},
+        BlendCase{"additive half texel",
+                  BlendFunc::ADDITIVE,
+                  {0, 255, 0, 128},
+                  {0, 0, 0, 1},
+                  {0, 128, 0}},
+        BlendCase{"normal at opacity 128",
+                  BlendFunc::NORMAL,
+                  {255, 0, 0, 255},
+                  {0, 0, 1, 1},
+                  {128, 0, 127},
+                  128},
         BlendCase{"additive saturates",
                   BlendFunc::ADDITIVE,
                   {200, 200, 200, 255},
