@@ -86,7 +86,29 @@ void MotionStreak::fixEdges(size_t i) {
     p.edgeR = p.pos - n;
 }
 
+namespace {
+constexpr const char* kTickKey = "orb.streak"; // short: fits std::string's inline buffer
+} // namespace
+
+void MotionStreak::onEnter() {
+    Node::onEnter();
+    if (!manual_ && !isScheduled(kTickKey)) schedule([this](float dt) { advance(dt); }, kTickKey);
+}
+
+void MotionStreak::onExit() {
+    unschedule(kTickKey);
+    Node::onExit();
+}
+
 void MotionStreak::update(float dt) {
+    if (!manual_) {
+        manual_ = true;
+        unschedule(kTickKey);
+    }
+    advance(dt);
+}
+
+void MotionStreak::advance(float dt) {
     // Points are stored oldest first, so the expired ones are a prefix.
     for (Point& p : points_)
         p.life -= dt;

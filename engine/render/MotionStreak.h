@@ -5,9 +5,12 @@
 // at least the minimum segment away from the last point. The head itself is always drawn at the
 // node's position at draw time, so the ribbon never lags, even when the owner moves the node
 // after updating it. Points live in world space: moving the parent later
-// does not drag the recorded trail along. It does not schedule itself; its owner calls `update`
-// (or `scheduleUpdate`). Point storage is sized at creation from the fade time (one point per
-// 1/60 s frame); a finer step drops the oldest points early. Main thread only.
+// does not drag the recorded trail along. Driving: while in the running tree a streak advances
+// itself once a frame on its node's scheduler (trails that are only moved, like a rocket's),
+// until someone calls `update(dt)` from outside; from then on that owner alone drives it (a ship
+// that advances its trail by real time, and freezes it while standing), so no frame ages it twice.
+// Point storage is sized at creation from the fade time (one point per 1/60 s frame); a finer
+// step drops the oldest points early. Main thread only.
 #pragma once
 
 #include "base/Math.h"
@@ -72,10 +75,16 @@ public:
     Vec2 getPoint(size_t i) const { return points_[i].pos; }
     float getPointLife(size_t i) const { return points_[i].life; }
 
+    // Advances by `dt` seconds and hands the driving to the caller for good (see above).
     void update(float dt) override;
+    // True once an owner drives the streak through `update`.
+    bool isDrivenByOwner() const { return manual_; }
     void draw(Renderer* renderer, const Affine& transform) override;
+    void onEnter() override;
+    void onExit() override;
 
 private:
+    void advance(float dt);
     struct Point {
         Vec2 pos;          // world
         float life;        // seconds left
@@ -90,6 +99,7 @@ private:
     size_t capacity_ = 0;
     std::vector<Vertex> vertices_; // scratch, sized at init
     std::vector<uint16_t> indices_;
+    bool manual_ = false;
 };
 
 } // namespace orb

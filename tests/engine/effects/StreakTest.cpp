@@ -159,4 +159,36 @@ TEST_F(StreakTest, PointStorageIsBoundedAndFixedAtCreation) {
     EXPECT_EQ(renderer.batches.at(0).vertices.size(), 2 * cap);
 }
 
+// A trail that is only moved (rockets) advances itself with the scene; one whose owner calls
+// update (the ship) is aged by that owner alone, once a frame, and stays frozen when the owner
+// stops calling.
+TEST_F(StreakTest, AdvancesItselfUntilAnOwnerDrivesIt) {
+    struct Case {
+        const char* name;
+        bool ownerUpdates;
+        float expectedHeadLife; // of the first point after 20 frames
+    };
+    for (const Case c : {Case{"moved only", false, 0.5f - 19 * kDt},
+                         Case{"driven by its owner", true, 0.5f - 19 * kDt}}) {
+        SCOPED_TRACE(c.name);
+        auto s = make(0.5f);
+        for (int i = 0; i < 20; ++i) {
+            s->setPosition(s->getPosition() + Vec2{5, 0});
+            if (c.ownerUpdates) s->update(kDt);
+            orb::stepFrames(1);
+        }
+        EXPECT_EQ(s->isDrivenByOwner(), c.ownerUpdates);
+        ASSERT_EQ(s->getPointCount(), 20u) << "one point per frame of travel";
+        EXPECT_NEAR(s->getPointLife(0), c.expectedHeadLife, 1e-4) << "aged once per frame";
+        s->removeFromParent();
+    }
+    // An owner that stops calling (a ship standing still) leaves its trail as it was.
+    auto s = make(0.5f);
+    sweep(s.get(), {5, 0}, 5);
+    const float life = s->getPointLife(0);
+    orb::stepSeconds(1.0);
+    EXPECT_EQ(s->getPointCount(), 5u);
+    EXPECT_FLOAT_EQ(s->getPointLife(0), life);
+}
+
 } // namespace
