@@ -3,8 +3,9 @@
 // Playhead model: a signed time t (seconds played; backwards play runs negative). Forward, the
 // pass is floor(t / D) and the position t − pass·D; backwards the position counts down from D.
 // A finite state completes when |t| reaches playTimes · D and holds its end pose. Events of a
-// step come in time order: fade-in, start, frame events, loop completes, complete. A step that
-// reverses direction (|t| shrinking) raises no frame events.
+// step come in time order: fade-in, start, frame events, loop completes, complete. When the time
+// scale changes sign mid-play the playhead is mirrored (same pose, |t| growing the new way), so
+// a reversed loop keeps raising its events.
 #include "skeleton/Animation.h"
 
 #include "base/Log.h"
@@ -356,9 +357,21 @@ void Animation::advanceState(AnimationState* s, float dt) {
                         (s->fade_ == Fade::In && s->pauseFadeIn_);
     if (frozen || s->completedFired_) return;
 
-    const double from = s->time_;
-    double to = from + static_cast<double>(dt) * s->timeScale;
     const double d = s->data_->duration;
+    const double step = static_cast<double>(dt) * s->timeScale;
+    if (d > 0 && step != 0 && s->time_ != 0 && (step < 0) != (s->time_ < 0)) {
+        // The direction turned (timeScale changed sign mid-play): mirror the playhead so the
+        // same pose is now reached going the new way and |t| grows again. The pass in progress
+        // stays one pass: passes before it keep counting, frame events, loop and complete
+        // events follow the new direction.
+        const double m = std::fabs(s->time_);
+        const double k = std::floor(m / d + 1e-9);
+        const double into = std::max(0.0, m - k * d);
+        const double mirrored = k * d + (into > 1e-9 ? d - into : 0.0);
+        s->time_ = s->time_ < 0 ? mirrored : -mirrored;
+    }
+    const double from = s->time_;
+    double to = from + step;
     if (s->playTimes > 0 && d > 0) {
         const double limit = s->playTimes * d;
         to = std::clamp(to, -limit, limit);

@@ -266,6 +266,36 @@ TEST_P(Anim, BackwardsLoopWraps) {
     EXPECT_NEAR(s->getCurrentTime(), 0.4f, 1e-3);
 }
 
+// Turning the time scale negative mid-play: the pose continues from where it is, a looping
+// state keeps wrapping (and reporting it), a finite one counts the reversed pass as one pass.
+TEST_P(Anim, ReversingMidPlay) {
+    AnimationState* loop = arm->getAnimation()->fadeIn("once", -1, 0); // 0.5 s, body x = 200·t
+    run(0.8f);                                                         // pass 1 at 0.3 s
+    EXPECT_NEAR(body->getWorldPosition().x, 60, 0.05f);
+    EXPECT_EQ(rec.count("loopComplete:once"), 1u);
+    loop->timeScale = -1;
+    run(0.01f);
+    EXPECT_NEAR(body->getWorldPosition().x, 58, 0.05f);
+    run(0.49f); // back through the key at 0.1 s and the start, on to 0.3 s of the pass before
+    EXPECT_NEAR(loop->getCurrentTime(), 0.3f, 1e-3);
+    EXPECT_EQ(rec.count("loopComplete:once"), 2u);
+    EXPECT_EQ(rec.count("frameEvent:mid"), 3u); // 0.1 and 0.6 forwards, once backwards
+
+    SetUp();
+    rec.events.clear();
+    AnimationState* thrice = arm->getAnimation()->fadeIn("once", -1, 3);
+    run(0.8f);
+    thrice->timeScale = -1;
+    run(0.7f); // 0.3 s back to the start of the second pass, then the third pass backwards
+    EXPECT_EQ(rec.count("complete:once"), 0u);
+    EXPECT_TRUE(thrice->isPlaying());
+    run(0.2f);
+    EXPECT_EQ(rec.count("complete:once"), 1u);
+    EXPECT_EQ(rec.count("loopComplete:once"), 3u);
+    EXPECT_TRUE(thrice->isCompleted());
+    EXPECT_NEAR(body->getWorldPosition().x, 0, 1e-3);
+}
+
 TEST_P(Anim, CrossFadeOnOneLayer) {
     Animation* anim = arm->getAnimation();
     AnimationState* move = anim->fadeIn("move");
