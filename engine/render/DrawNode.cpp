@@ -80,7 +80,7 @@ void DrawNode::drawPolygon(const Vec2* pts, int count, const Color4F& fill, floa
     for (int i = 0; i < count; ++i)
         area2 += pts[i].cross(pts[(i + 1) % count]);
     const float outward = area2 >= 0 ? 1.0f : -1.0f;
-    const float hw = borderWidth * 0.5f;
+    const float hw = borderWidth; // extrusion to each side of the edge
     auto edgeNormal = [&](Vec2 a, Vec2 b) {
         const Vec2 d = (b - a).normalized();
         return Vec2{d.y, -d.x} * outward;
@@ -112,7 +112,8 @@ void DrawNode::drawSolidRect(const Vec2& o, const Vec2& d, const Color4F& color)
 
 void DrawNode::drawRect(const Vec2& o, const Vec2& d, const Color4F& color) {
     const Vec2 pts[4] = {o, {d.x, o.y}, d, {o.x, d.y}};
-    drawPolygon(pts, 4, Color4F{0, 0, 0, 0}, lineWidth_, color);
+    // A polygon border reaches its width to each side; the outline is lineWidth across.
+    drawPolygon(pts, 4, Color4F{0, 0, 0, 0}, lineWidth_ * 0.5f, color);
 }
 
 void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const Color4F& color) {

@@ -1,7 +1,9 @@
 // DrawNode: vector drawing kept as untextured triangles in node space until `clear`.
 //
 // Filled polygons (convex, fanned from the first vertex) with an optional border extruded about
-// the edges (half the width outside, half inside, mitred joins), solid rectangles, lines and
+// the edges: a border of width w reaches w outside and w inside each edge (2w across, mitred
+// joins), so a ring drawn as a polygon whose border width is held just under its radius reads as
+// a disc (the expanding-ring effect relies on it). Solid rectangles, lines and
 // segments of a width, dots and circles. Colours are straight-alpha floats; the node premultiplies
 // them and multiplies by its displayed colour and opacity at draw time. `clear` keeps the
 // buffers' capacity, so redrawing every frame allocates nothing in steady state.
@@ -22,7 +24,8 @@ public:
     bool init() override;
     bool initWithLineWidth(float defaultLineWidth);
 
-    // A filled polygon; `borderWidth` > 0 adds a border of `borderColor` about its edges.
+    // A filled polygon; `borderWidth` > 0 adds a border of `borderColor` reaching `borderWidth`
+    // to both sides of every edge.
     void drawPolygon(const Vec2* points, int count, const Color4F& fill, float borderWidth,
                      const Color4F& borderColor);
     void drawPolygon(const std::vector<Vec2>& points, const Color4F& fill, float borderWidth,

@@ -7,6 +7,7 @@
 #include "render/LayerColor.h"
 #include "render/Sprite.h"
 
+#include <cmath>
 #include <filesystem>
 
 using namespace orb;
@@ -242,14 +243,35 @@ TEST_F(Pixels, PolygonBorderIsDrawnAboutTheEdges) {
     RefPtr<Node> root = Node::create();
     root->addChild(d);
     draw(root);
-    // 6 wide, centred on the edge: x in [17, 23] is border on the left side.
-    EXPECT_TRUE(near(at(18, 50), {255, 0, 0}));
-    EXPECT_TRUE(near(at(22, 50), {255, 0, 0}));
-    EXPECT_TRUE(near(at(50, 78), {255, 0, 0}));
-    EXPECT_TRUE(near(at(79, 79), {255, 0, 0})); // mitred corner
+    // Width 6 reaches 6 to each side of the edge: x in [14, 26] is border on the left side.
+    EXPECT_TRUE(near(at(15, 50), {255, 0, 0}));
+    EXPECT_TRUE(near(at(25, 50), {255, 0, 0}));
+    EXPECT_TRUE(near(at(50, 84), {255, 0, 0}));
+    EXPECT_TRUE(near(at(84, 84), {255, 0, 0})); // mitred corner
     EXPECT_TRUE(near(at(50, 50), {0, 0, 0}));   // transparent fill
-    EXPECT_TRUE(near(at(14, 50), {0, 0, 0}));
-    EXPECT_TRUE(near(at(26, 50), {0, 0, 0}));
+    EXPECT_TRUE(near(at(12, 50), {0, 0, 0}));
+    EXPECT_TRUE(near(at(28, 50), {0, 0, 0}));
+}
+
+// The expanding ring: a 40-gon with a transparent fill whose border is held at 0.98 of the
+// radius covers everything but a pinhole, out to twice the radius, so it reads as a disc.
+TEST_F(Pixels, RingWithBorderNearItsRadiusReadsAsADisc) {
+    constexpr int kSegments = 40;
+    constexpr float kRadius = 20;
+    Vec2 ring[kSegments];
+    for (int i = 0; i < kSegments; ++i) {
+        const float a = 2 * kPi * float(i) / kSegments;
+        ring[i] = Vec2{50 + kRadius * std::cos(a), 50 + kRadius * std::sin(a)};
+    }
+    RefPtr<DrawNode> d = DrawNode::create();
+    d->drawPolygon(ring, kSegments, Color4F{0, 0, 0, 0}, 0.98f * kRadius, Color4F{1, 1, 0, 1});
+    RefPtr<Node> root = Node::create();
+    root->addChild(d);
+    draw(root);
+    for (auto [x, y] : {std::pair{53, 50}, {50, 47}, {60, 50}, {50, 70}, {87, 50}, {50, 12}})
+        EXPECT_TRUE(near(at(x, y), {255, 255, 0})) << x << "," << y;
+    for (auto [x, y] : {std::pair{91, 50}, {50, 8}, {5, 5}})
+        EXPECT_TRUE(near(at(x, y), {0, 0, 0})) << x << "," << y;
 }
 
 TEST_F(Pixels, FilledPolygonAndSolidRect) {
