@@ -11,6 +11,9 @@
 
 class KivApplication : public orb::Application {
 public:
+    // Name of the GL view (the window's title) the platform creates before launch.
+    static constexpr const char* kViewName = "MyGame";
+
     KivApplication();
     ~KivApplication() override;
 

@@ -297,6 +297,8 @@ RunResult runGame(const Options& options) {
 
     orb::RunConfig config;
     config.mode = engineMode(options.mode);
+    // The platform opens the view before launch, so its name is given here.
+    config.title = KivApplication::kViewName;
     config.maxFrames = frames;
     config.realAudio = options.mode == Mode::Window;
     if (!options.screenshotPath.empty() && options.mode == Mode::Headless) {

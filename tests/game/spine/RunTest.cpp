@@ -171,6 +171,9 @@ TEST_F(RunTest, HeadlessRunReportsItsState) {
                             "\"angleDeg\": 90.000000", "\"state\": \"Stop\"", "\"active\": true"})
         EXPECT_NE(r.report.find(key), std::string::npos) << key << "\n" << r.report;
     EXPECT_NE(r.summary.find("120 frames"), std::string::npos) << r.summary;
+    // The platform opened the view under the game's own view name.
+    ASSERT_NE(orb::Application::getInstance(), nullptr);
+    EXPECT_EQ(orb::Application::getInstance()->getConfig().title, "MyGame");
 }
 
 TEST_F(RunTest, AutoplayMovesTheShipAndTheEventsCarryTheirNames) {
