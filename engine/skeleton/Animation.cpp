@@ -353,6 +353,8 @@ void Animation::advanceState(AnimationState* s, float dt) {
         s->weight_ = s->fadeFrom_ * (1 - f);
     }
 
+    // Play times raised (or set to forever) after the state completed: it plays on.
+    if (s->completedFired_ && !s->isCompleted()) s->completedFired_ = false;
     const bool frozen = !s->playing_ || (s->fade_ == Fade::Out && s->pauseFadeOut_) ||
                         (s->fade_ == Fade::In && s->pauseFadeIn_);
     if (frozen || s->completedFired_) return;
@@ -374,6 +376,13 @@ void Animation::advanceState(AnimationState* s, float dt) {
     double to = from + step;
     if (s->playTimes > 0 && d > 0) {
         const double limit = s->playTimes * d;
+        if (s->started_ && std::fabs(from) >= limit - 1e-9) {
+            // Play times lowered below the passes already played: end here, and say so.
+            s->time_ = from < 0 ? -limit : limit;
+            emit(EventType::kComplete, s);
+            s->completedFired_ = true;
+            return;
+        }
         to = std::clamp(to, -limit, limit);
     }
     if (!s->started_) emit(EventType::kStart, s);

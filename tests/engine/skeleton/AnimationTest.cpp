@@ -296,6 +296,29 @@ TEST_P(Anim, ReversingMidPlay) {
     EXPECT_NEAR(body->getWorldPosition().x, 0, 1e-3);
 }
 
+// Play times changed while playing: lowered below the passes played ends the state with one
+// "complete"; raised after completion plays on and completes again.
+TEST_P(Anim, PlayTimesChangedWhilePlaying) {
+    AnimationState* s = arm->getAnimation()->fadeIn("once", -1, 0);
+    run(1.7f); // 3.4 passes of 0.5 s
+    s->setPlayTimes(1);
+    run(0.05f);
+    EXPECT_EQ(rec.count("complete:once"), 1u);
+    EXPECT_TRUE(s->isCompleted());
+    EXPECT_NEAR(body->getWorldPosition().x, 100, 1e-3); // the end pose
+    run(0.5f);
+    EXPECT_EQ(rec.count("complete:once"), 1u);
+
+    s->setPlayTimes(2);
+    EXPECT_FALSE(s->isCompleted());
+    run(0.3f);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_NEAR(s->getCurrentTime(), 0.3f, 0.02f);
+    run(0.25f);
+    EXPECT_EQ(rec.count("complete:once"), 2u);
+    EXPECT_TRUE(s->isCompleted());
+}
+
 TEST_P(Anim, CrossFadeOnOneLayer) {
     Animation* anim = arm->getAnimation();
     AnimationState* move = anim->fadeIn("move");
