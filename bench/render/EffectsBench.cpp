@@ -1,7 +1,10 @@
 // Effects in steady state on the counting renderer: a full 900-particle star layer and the ship's
-// streak, each updated and drawn per iteration. Reports time per frame and heap allocations per
-// frame (expected 0: pools and scratch buffers are sized up front).
+// streak, each updated and drawn per iteration; and the whole busiest-frame scene (sprites,
+// labels whose string and letter spacing change every frame, rings redrawn every frame, emitters,
+// the streak). Reports time per frame and heap allocations per frame (expected 0: pools and
+// scratch buffers are sized up front).
 #include "AllocCounter.h"
+#include "BusyScene.h"
 
 #include "render/MotionStreak.h"
 #include "render/ParticleSystem.h"
@@ -44,7 +47,7 @@ void BM_ParticleLayer(benchmark::State& state) {
     for (int i = 0; i < 600; ++i)
         ps->update(kDt);
 
-    const uint64_t a0 = bench::allocationCount();
+    const uint64_t a0 = ::bench::allocationCount();
     uint64_t frames = 0;
     for (auto _ : state) {
         ps->update(kDt);
@@ -55,7 +58,7 @@ void BM_ParticleLayer(benchmark::State& state) {
     }
     state.counters["particles"] = ps->getParticleCount();
     state.counters["allocs/frame"] =
-        static_cast<double>(bench::allocationCount() - a0) / static_cast<double>(frames);
+        static_cast<double>(::bench::allocationCount() - a0) / static_cast<double>(frames);
 }
 BENCHMARK(BM_ParticleLayer)->Args({900, 0})->Args({900, 1})->Args({400, 0});
 
@@ -73,7 +76,7 @@ void BM_Streak(benchmark::State& state) {
     for (int i = 0; i < 120; ++i)
         step();
 
-    const uint64_t a0 = bench::allocationCount();
+    const uint64_t a0 = ::bench::allocationCount();
     uint64_t frames = 0;
     for (auto _ : state) {
         step();
@@ -84,9 +87,40 @@ void BM_Streak(benchmark::State& state) {
     }
     state.counters["points"] = static_cast<double>(s->getPointCount());
     state.counters["allocs/frame"] =
-        static_cast<double>(bench::allocationCount() - a0) / static_cast<double>(frames);
+        static_cast<double>(::bench::allocationCount() - a0) / static_cast<double>(frames);
 }
 BENCHMARK(BM_Streak);
+
+void BM_BusySceneFrame(benchmark::State& state) {
+    ParticleSystem::resetSeedSequence();
+    orb::bench::BusyScene s;
+    if (!orb::bench::buildBusyScene(s, state.range(0) != 0)) {
+        state.SkipWithError("busy scene could not be built");
+        return;
+    }
+    auto r = createCountingRenderer();
+    auto frame = [&] {
+        orb::bench::animateBusyScene(s, kDt);
+        r->beginFrame();
+        s.scene->visit(r.get(), Affine::identity(), 255, Color3B::WHITE);
+        r->endFrame();
+    };
+    // A few frames first so every buffer reaches its steady size.
+    for (int i = 0; i < 120; ++i)
+        frame();
+
+    const uint64_t a0 = ::bench::allocationCount();
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    state.counters["drawCalls"] = r->getLastFrameStats().drawCalls;
+    state.counters["quads"] = r->getLastFrameStats().quads;
+    state.counters["allocs/frame"] =
+        static_cast<double>(::bench::allocationCount() - a0) / static_cast<double>(frames);
+}
+BENCHMARK(BM_BusySceneFrame)->Arg(0)->Arg(1);
 
 } // namespace
 
