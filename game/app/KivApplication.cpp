@@ -1,8 +1,9 @@
 // KivApplication: view set-up, the first scene, background / foreground, the start hook.
 //
 // Until the intro exists, launch does the intro's preparation itself (search paths "images"
-// then "db", the texture registry, the sound singleton, the services facade) so that the game
-// scene finds everything it needs; the intro takes that over when it lands.
+// then "db", the texture registry, the sound singleton, the services facade, every animation
+// atlas image) so that the game scene finds everything it needs; the intro takes that over
+// when it lands.
 #include "app/KivApplication.h"
 
 #include "app/KivGameScene.h"
@@ -14,6 +15,7 @@
 #include "platform/KivServices.h"
 #include "scene/Director.h"
 #include "scene/Scene.h"
+#include "skeleton/SkeletonFactory.h"
 
 #include <algorithm>
 #include <memory>
@@ -23,6 +25,16 @@ constexpr float kDesignW = 360, kDesignH = 640;
 constexpr float kSmallW = 480, kSmallH = 320;
 constexpr float kMediumW = 1024, kMediumH = 768;
 constexpr float kLargeW = 2048, kLargeH = 1536;
+
+// Every character's atlas, in the preloading order (repeats included: a second load of the
+// same atlas decodes nothing).
+constexpr const char* kPreloadAtlases[] = {
+    "boom_3/Boom_3_tex.json",     "boss_new/Boss_new_tex.json", "heart/Heart_tex.json",
+    "heart/Heart_tex.json",       "ship_2/Ship_2_tex.json",     "rocket_3/Rocket_3_tex.json",
+    "pony/Pony_tex.json",         "bee/Bee_tex.json",           "paw/Paw_tex.json",
+    "rocket_2/Rocket_2_tex.json", "rocket_4/Rocket_4_tex.json", "portal/Portal_tex.json",
+    "cat/Cat_tex.json",           "rocket_3/Rocket_3_tex.json",
+};
 } // namespace
 
 KivApplication::KivApplication() = default;
@@ -56,7 +68,14 @@ bool KivApplication::launch() {
     Kiv::Textures::initAndPreload();
     KivGameSounds::getInstance();
     KivServices::getInstance()->init();
-    KivServices::getInstance()->getAdmob().cache(KivServices::Admob::ID::GameOver);
+    {
+        // A throw-away factory: only the atlas images matter, and they stay in the texture
+        // cache after it goes, so no scene decodes one mid-game.
+        orb::skeleton::SkeletonFactory preloader;
+        for (const char* atlas : kPreloadAtlases)
+            preloader.loadTextureAtlasData(atlas, "", 0);
+        KivServices::getInstance()->getAdmob().cache(KivServices::Admob::ID::GameOver);
+    }
 
     auto scene = KivGameScene::createScene();
     if (!scene) return false;

@@ -7,6 +7,8 @@
 #include "app/RunOptions.h"
 #include "data/KivGameSounds.h"
 
+#include "render/Texture.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -140,6 +142,31 @@ TEST_F(LifecycleTest, BackgroundPausesTheLoopAndTheMusicUntilForeground) {
     app.willEnterForeground();
     EXPECT_TRUE(orb::Director::getInstance()->isAnimating());
     EXPECT_EQ(orb::getAudioEngine()->getState(music), orb::AudioState::Playing);
+}
+
+// Until the intro exists, launch does its preparation: every character's atlas image is in the
+// texture cache before the first game scene, and the full-screen ad is cached after the
+// plug-ins start and before the game scene asks for its banner.
+TEST_F(LifecycleTest, LaunchPreloadsTheAtlasImagesThenStartsAGame) {
+    const char* images[] = {
+        "boom_3/Boom_3_tex.png",     "boss_new/Boss_new_tex.png", "heart/Heart_tex.png",
+        "ship_2/Ship_2_tex.png",     "rocket_3/Rocket_3_tex.png", "pony/Pony_tex.png",
+        "bee/Bee_tex.png",           "paw/Paw_tex.png",           "rocket_2/Rocket_2_tex.png",
+        "rocket_4/Rocket_4_tex.png", "portal/Portal_tex.png",     "cat/Cat_tex.png"};
+    orb::TextureCache* cache = orb::TextureCache::getInstance();
+    for (const char* image : images)
+        cache->removeTextureForKey(image);
+    KivApplication app;
+    ASSERT_TRUE(app.launch());
+    for (const char* image : images)
+        EXPECT_NE(cache->getTextureForKey(image), nullptr) << image;
+    std::vector<std::string> admob;
+    for (const auto& c : services->callsTo("Admob"))
+        admob.push_back(c.method + (c.args.empty() ? "" : " " + c.args[0].asString()));
+    const std::vector<std::string> want = {"init", "cache gameover", "cache homeBanner",
+                                           "show homeBanner"};
+    EXPECT_EQ(admob, want);
+    EXPECT_NE(KivGameScene::fromScene(orb::Director::getInstance()->getRunningScene()), nullptr);
 }
 
 // --- runs --------------------------------------------------------------------------------
