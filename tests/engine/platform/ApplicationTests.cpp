@@ -3,15 +3,23 @@
 #include "audio/AudioEngine.h"
 #include "platform/Application.h"
 #include "platform/internal/Keys.h"
+#include "render/DrawNode.h"
 #include "render/Image.h"
+#include "render/Label.h"
 #include "render/LayerColor.h"
+#include "render/MotionStreak.h"
+#include "render/ParticleSystem.h"
 #include "render/Renderer.h"
+#include "render/Sprite.h"
+#include "render/internal/FontAtlas.h"
+#include "scene/Action.h"
 #include "scene/Director.h"
 #include "scene/Scene.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -75,6 +83,57 @@ TEST_F(AppTest, HeadlessRunsExactlyMaxFramesOfFixedSteps) {
     EXPECT_EQ(quadsInStep, 1u);            // the layer quad was queued during the step
     EXPECT_EQ(app.getRenderer(), nullptr); // gone after the run
     EXPECT_EQ(Director::getInstance()->getRenderer(), nullptr);
+}
+
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Headless draws are counted, never executed: after a run over every node kind no texture has
+// met a GL backend (a backend names each texture it binds), yet every kind queued its geometry.
+TEST_F(AppTest, HeadlessCountsEveryNodeKindWithoutTouchingGL) {
+    const uint8_t px[4] = {255, 255, 255, 255};
+    RefPtr<Texture> tex = Texture::createWithPixels(1, 1, px);
+    RefPtr<Label> label;
+    uint32_t quads = 0, triangles = 0;
+    TestApp app;
+    app.onLaunch = [&] {
+        Scene* s = Director::getInstance()->getRunningScene();
+        s->addChild(LayerGradient::create({10, 20, 30, 255}, {40, 50, 60, 255}));
+        RefPtr<Sprite> sprite = Sprite::createWithTexture(tex.get());
+        sprite->setBlendFunc(BlendFunc::ADDITIVE);
+        s->addChild(sprite);
+        label = Label::createWithTTF("HEADLESS", kFont, 20);
+        ASSERT_TRUE(label);
+        s->addChild(label);
+        RefPtr<ParticleSystem> ps = ParticleSystem::create();
+        ps->setTotalParticles(10);
+        ps->setLife(5);
+        ps->setStartSize(4);
+        ps->setTexture(tex.get());
+        s->addChild(ps);
+        RefPtr<MotionStreak> streak = MotionStreak::create(0.5f, 1, 4, Color3B::WHITE, tex.get());
+        streak->runAction(moveBy(1.0f, {100, 0}));
+        s->addChild(streak);
+        RefPtr<DrawNode> d = DrawNode::create();
+        const Vec2 tri[3] = {{0, 0}, {10, 0}, {0, 10}};
+        d->drawPolygon(tri, 3, Color4F{1, 0, 0, 1}, 1, Color4F{0, 1, 0, 1});
+        s->addChild(d);
+    };
+    RunConfig cfg{.mode = RunMode::Headless, .maxFrames = 30};
+    cfg.afterStep = [&](uint64_t) {
+        const RenderStats& st = Application::getInstance()->getRenderer()->getFrameStats();
+        quads = st.quads;
+        triangles = st.triangles;
+    };
+    EXPECT_EQ(app.run(cfg), 0);
+    // Layer 1 + sprite 1 + 8 glyphs + 10 particles, plus streak and polygon triangles.
+    EXPECT_GE(quads, 20u);
+    EXPECT_GT(triangles, quads * 2);
+    EXPECT_EQ(tex->backendState().handle, 0u);
+    EXPECT_EQ(tex->backendState().generation, 0u);
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    auto atlas = FontAtlas::get(kFont, int(std::lround(20 * scale)));
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->texture()->backendState().handle, 0u) << "glyphs rasterised on the CPU only";
 }
 
 TEST_F(AppTest, DirectorEndStopsTheLoop) {
