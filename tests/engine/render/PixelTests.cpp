@@ -169,6 +169,30 @@ TEST_F(Pixels, PngRoundTripThroughTheCache) {
     EXPECT_TRUE(near(at(60, 40), {255, 255, 255}));
 }
 
+// A 2×1 red | blue texture stretched to 40 points: aliased (nearest) sampling keeps a hard edge
+// in the middle, the default linear sampling blends across it.
+TEST_F(Pixels, AliasedSamplingKeepsTexelsHard) {
+    struct Case {
+        const char* name;
+        bool aliased;
+        Rgba justLeftOfCentre;
+    };
+    for (const Case c :
+         {Case{"aliased", true, {255, 0, 0}}, Case{"linear", false, {140, 0, 115}}}) {
+        SCOPED_TRACE(c.name);
+        const uint8_t px[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+        RefPtr<Texture> t = Texture::createWithPixels(2, 1, px);
+        if (c.aliased) t->setAliasTexParameters();
+        RefPtr<Node> root = Node::create();
+        root->addChild(spriteAt(t, {50, 50}, {40, 40}));
+        draw(root);
+        // x = 48 samples 0.4625 across: nearest is the red texel, linear mixes in 42 % blue.
+        EXPECT_TRUE(near(at(48, 50), c.justLeftOfCentre, 12));
+        EXPECT_TRUE(near(at(32, 50), {255, 0, 0}, 12));
+        EXPECT_TRUE(near(at(68, 50), {0, 0, 255}, 12));
+    }
+}
+
 TEST_F(Pixels, MipmappedTextureWithGameParametersIsComplete) {
     RefPtr<Texture> t = solidTexture(30, 18, 0, 200, 255); // not a power of two
     t->generateMipmap();
