@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 constexpr double kW = 360.0; // design width, the unit of every size
@@ -190,7 +191,8 @@ void KivGame::onNotify(GameEvent event, json98::Json payload) {
     case GameEvent::Boom: runExplosion(payload); break;
     default: break;
     }
-    notify(event, payload);
+    // The payload is not needed any more: hand it on instead of copying it once more.
+    notify(event, std::move(payload));
 }
 
 void KivGame::update(float dt) {

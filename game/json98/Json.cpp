@@ -45,6 +45,18 @@ Json::Json(const object& members) : objectItems_(members), kind_(Object) {}
 
 Json::Json(const Json& other) : Json() { *this = other; }
 
+Json::Json(Json&& other) noexcept : kind_(other.kind_) {
+    switch (kind_) {
+    case Int:
+    case Double: std::memcpy(numberOrFlag_, other.numberOrFlag_, sizeof numberOrFlag_); break;
+    case Bool: numberOrFlag_[0] = other.numberOrFlag_[0]; break;
+    case String: string_.swap(other.string_); break;
+    case Array: arrayItems_.swap(other.arrayItems_); break;
+    case Object: objectItems_.swap(other.objectItems_); break;
+    case Null: break;
+    }
+}
+
 Json::~Json() = default;
 
 Json& Json::operator=(const Json& other) {

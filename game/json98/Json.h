@@ -39,6 +39,9 @@ public:
     Json(const object& members);
     // Starts as Json() and then assigns from `other` (so only the source kind's payload moves).
     Json(const Json& other);
+    // Takes over the source kind's payload only, like a copy would carry it, without copying
+    // (the bus relays a payload it no longer needs); the source is left to be destroyed.
+    Json(Json&& other) noexcept;
     virtual ~Json();
 
     // Takes the source's kind and copies only that kind's payload (deep for Array and Object);

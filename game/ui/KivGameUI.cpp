@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 constexpr double kW = 360.0;
@@ -171,7 +172,7 @@ void KivGameUI::Score::update(float dt, KivSubject* subject) {
         if (label) label->setString(text);
         json98::Json payload;
         payload["score"] = json98::Json(double(total));
-        if (subject) subject->notify(GameEvent::ScoreChanged, payload);
+        if (subject) subject->notify(GameEvent::ScoreChanged, std::move(payload));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 using json98::Json;
 
@@ -166,6 +167,38 @@ TEST(Json, AssignmentCopiesOnlyTheSourceKindsPayload) {
     EXPECT_EQ(s.kind(), Json::Bool);
     EXPECT_TRUE(s.bool_value());
     EXPECT_EQ(Json(s).string_value(), "");
+}
+
+// A moved value carries exactly what a copy of the source would: its kind and that kind's
+// payload, never leftovers of an earlier kind.
+TEST(Json, MovingCarriesWhatACopyWould) {
+    Json leftover("text");
+    leftover = Json(true); // the old text stays in storage, unreachable through a copy
+    Json object;
+    object["inner"]["a"] = Json(2.0);
+    const Json rows[] = {Json(),
+                         Json(7),
+                         Json(-2.9),
+                         Json(true),
+                         leftover,
+                         Json("text"),
+                         Json(Json::array{Json(1), Json("two")}),
+                         object};
+    for (const Json& row : rows) {
+        SCOPED_TRACE(row.kind());
+        const Json copy(row);
+        Json source(row);
+        const Json moved(std::move(source));
+        EXPECT_EQ(moved.kind(), copy.kind());
+        EXPECT_EQ(moved.double_value(), copy.double_value());
+        EXPECT_EQ(moved.bool_value(), copy.bool_value());
+        EXPECT_EQ(moved.string_value(), copy.string_value());
+        EXPECT_EQ(moved.array_items().size(), copy.array_items().size());
+        EXPECT_EQ(moved.object_items().size(), copy.object_items().size());
+    }
+    Json source(object);
+    const Json moved(std::move(source));
+    EXPECT_DOUBLE_EQ(moved["inner"]["a"].double_value(), 2.0);
 }
 
 TEST(Json, AssigningFromOwnMemberIsSafe) {
