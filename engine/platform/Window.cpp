@@ -160,6 +160,17 @@ int Window::touchIdFor(long long finger, bool allocate) {
 
 void Window::waitEvent(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
 
+void Window::cancelHeldTouches() {
+    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+    if (mouseDown_) {
+        mouseDown_ = false;
+        events->dispatchTouchCancelled(0, lastMouse_);
+    }
+    for (const auto& [finger, id] : fingers_)
+        events->dispatchTouchCancelled(id, fingerAt_[size_t(id) % kTrackedFingers]);
+    fingers_.clear();
+}
+
 WindowEvents Window::pollEvents() {
     WindowEvents out;
     Director* director = Director::getInstance();
@@ -168,7 +179,10 @@ WindowEvents Window::pollEvents() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT: out.quit = true; break;
-        case SDL_APP_WILLENTERBACKGROUND: out.enterBackground = true; break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            out.enterBackground = true;
+            cancelHeldTouches();
+            break;
         case SDL_APP_DIDENTERFOREGROUND: out.enterForeground = true; break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -177,6 +191,9 @@ WindowEvents Window::pollEvents() {
             case SDL_WINDOWEVENT_HIDDEN:
                 out.enterBackground = true;
                 out.enterForeground = false;
+                // The lift of a finger or button held now goes elsewhere (another window, the
+                // home screen): cancel it rather than leave it held for ever.
+                cancelHeldTouches();
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED:
@@ -197,6 +214,7 @@ WindowEvents Window::pollEvents() {
             {
                 const Vec2 p = director->convertFrameToDesign(
                     toFramePixels(float(e.button.x), float(e.button.y), false));
+                lastMouse_ = p;
                 if (e.type == SDL_MOUSEBUTTONDOWN && !mouseDown_) {
                     mouseDown_ = true;
                     events->dispatchTouchBegan(0, p);
@@ -208,8 +226,9 @@ WindowEvents Window::pollEvents() {
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-            events->dispatchTouchMoved(0, director->convertFrameToDesign(toFramePixels(
-                                              float(e.motion.x), float(e.motion.y), false)));
+            lastMouse_ = director->convertFrameToDesign(
+                toFramePixels(float(e.motion.x), float(e.motion.y), false));
+            events->dispatchTouchMoved(0, lastMouse_);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -219,6 +238,7 @@ WindowEvents Window::pollEvents() {
             if (id < 0) break;
             const Vec2 p =
                 director->convertFrameToDesign(toFramePixels(e.tfinger.x, e.tfinger.y, true));
+            fingerAt_[size_t(id) % kTrackedFingers] = p;
             if (e.type == SDL_FINGERDOWN)
                 events->dispatchTouchBegan(id, p);
             else if (e.type == SDL_FINGERMOTION)

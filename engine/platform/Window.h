@@ -4,7 +4,9 @@
 // Offscreen selects SDL's "offscreen" video driver (EGL on Mesa; no display needed). Mouse (left
 // button) and fingers become touches in design space via Director::convertFrameToDesign; the mouse
 // is touch id 0, fingers take the lowest free id from 1. Escape and Android's back become
-// KeyCode::Back; F11 and Alt+Enter toggle fullscreen and are not passed on. The drawable size
+// KeyCode::Back; F11 and Alt+Enter toggle fullscreen and are not passed on. Going to the
+// background (focus lost, minimised, hidden) cancels every held touch, whose lift would never
+// arrive. The drawable size
 // (pixels, high-DPI aware) is handed to Director::setFrameSize at creation and on every resize.
 // SDL video is initialised on first use and stays up for the process (the video driver cannot
 // change afterwards). Main thread only.
@@ -72,6 +74,9 @@ private:
     void updateFrameSize();
     Vec2 toFramePixels(float x, float y, bool normalised) const;
     int touchIdFor(long long finger, bool allocate);
+    void cancelHeldTouches();
+
+    static constexpr size_t kTrackedFingers = 16; // last positions, by touch id
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -79,6 +84,8 @@ private:
     bool fullscreen_ = false;
     bool mouseDown_ = false;
     std::map<long long, int> fingers_;
+    Vec2 lastMouse_;
+    Vec2 fingerAt_[kTrackedFingers];
 };
 
 } // namespace orb

@@ -18,7 +18,7 @@ using namespace orb;
 namespace {
 
 struct Seen {
-    char phase; // 'b', 'm', 'e'
+    char phase; // 'b', 'm', 'e', 'c'
     int id;
     Vec2 at;
 };
@@ -46,6 +46,7 @@ protected:
         touches_->onTouchesBegan = record('b');
         touches_->onTouchesMoved = record('m');
         touches_->onTouchesEnded = record('e');
+        touches_->onTouchesCancelled = record('c');
         d->getEventDispatcher()->addEventListenerWithFixedPriority(touches_, 1);
         keys_ = EventListenerKeyboard::create();
         keys_->onKeyPressed = [this](KeyCode k, Event*) { pressed_.push_back(k); };
@@ -156,6 +157,32 @@ TEST_F(WindowInput, KeysMapAndFullscreenChordsAreKept) {
     window_->pollEvents();
     EXPECT_EQ(pressed_, (std::vector<KeyCode>{KeyCode::Back, KeyCode::Back, KeyCode::LeftArrow}));
     EXPECT_EQ(released_, (std::vector<KeyCode>{KeyCode::Back, KeyCode::LeftArrow}));
+}
+
+// Focus lost or the window minimised with a button and a finger held: both are cancelled where
+// they were last seen, and their lifts (arriving after the return, if at all) are ignored.
+TEST_F(WindowInput, GoingToTheBackgroundCancelsHeldTouches) {
+    for (const Uint8 what : {Uint8(SDL_WINDOWEVENT_FOCUS_LOST), Uint8(SDL_WINDOWEVENT_MINIMIZED)}) {
+        SCOPED_TRACE(int(what));
+        seen_.clear();
+        push(mouse(SDL_MOUSEBUTTONDOWN, 45, 80));
+        push(mouse(SDL_MOUSEMOTION, 0, 0));
+        push(finger(SDL_FINGERDOWN, 1001, 0.25f, 0.75f));
+        push(windowEvent(what));
+        EXPECT_TRUE(window_->pollEvents().enterBackground);
+        push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+        push(mouse(SDL_MOUSEBUTTONUP, 90, 160));
+        push(finger(SDL_FINGERUP, 1001, 0.25f, 0.75f));
+        window_->pollEvents();
+        ASSERT_EQ(seen_.size(), 5u);
+        EXPECT_EQ(seen_[3].phase, 'c');
+        EXPECT_EQ(seen_[3].id, 0);
+        EXPECT_EQ(seen_[3].at, Vec2(0, 640));
+        EXPECT_EQ(seen_[4].phase, 'c');
+        EXPECT_EQ(seen_[4].id, 1);
+        EXPECT_EQ(seen_[4].at, Vec2(90, 160));
+        EXPECT_EQ(Director::getInstance()->getEventDispatcher()->getActiveTouchCount(), 0u);
+    }
 }
 
 TEST_F(WindowInput, LifecycleAndResizeAreReported) {
