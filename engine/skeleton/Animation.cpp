@@ -244,6 +244,9 @@ AnimationState* Animation::fadeIn(const std::string& name, float fadeInTimeSec, 
     s->order_ = ++orderCounter_;
     active_.push_back(s);
     last_ = s;
+    // Pose at once: a display whose update already ran this frame (or a pooled one still
+    // holding its last clip's end) must not draw a stale pose for a frame.
+    apply();
     return s;
 }
 

@@ -319,6 +319,18 @@ TEST_P(Anim, PlayTimesChangedWhilePlaying) {
     EXPECT_TRUE(s->isCompleted());
 }
 
+// fadeIn and play pose the armature at once (no frame of the old pose), and raise no events
+// until time passes.
+TEST_P(Anim, FadeInPosesAtOnce) {
+    EXPECT_NEAR(worldAngleDeg(armBone), 0, 1e-3);
+    arm->getAnimation()->fadeIn("move");
+    EXPECT_NEAR(worldAngleDeg(armBone), -170, 1e-3); // the first key, clockwise in the data
+    arm->getAnimation()->play("once");
+    EXPECT_NEAR(worldAngleDeg(armBone), 0, 1e-3);
+    EXPECT_NEAR(body->getWorldPosition().x, 0, 1e-3);
+    EXPECT_TRUE(rec.events.empty());
+}
+
 TEST_P(Anim, CrossFadeOnOneLayer) {
     Animation* anim = arm->getAnimation();
     AnimationState* move = anim->fadeIn("move");
