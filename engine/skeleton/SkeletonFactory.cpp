@@ -4,7 +4,8 @@
 // top-left and (frameX, frameY) the trim offset, the packed pixels' top-left corner sits at
 // (−px·W − frameX, py·H + frameY) in display space (y up), spanning the packed size; everything
 // is divided by the atlas scale. Texture coordinates follow the region (turned back when stored
-// rotated), matching the engine's sprite convention.
+// rotated), matching the engine's sprite convention, over the atlas's declared width and height
+// (the image's pixel size when the file gives none).
 #include "skeleton/SkeletonFactory.h"
 
 #include "base/Log.h"
@@ -30,8 +31,9 @@ BlendFunc blendFor(const std::string& mode) {
     return BlendFunc::NORMAL;
 }
 
-ArmatureDisplay::Piece makePiece(Texture* tex, const TextureRegion& r, const DisplayData& d,
-                                 float atlasScale, const BlendFunc& blend) {
+ArmatureDisplay::Piece makePiece(Texture* tex, const TextureAtlasData& atlas,
+                                 const TextureRegion& r, const DisplayData& d, float atlasScale,
+                                 const BlendFunc& blend) {
     ArmatureDisplay::Piece p;
     const Size shown = r.displaySize(), full = r.originalSize();
     p.sprite = Sprite::createWithTexture(tex, Rect(r.x, r.y, shown.width, shown.height), r.rotated);
@@ -49,7 +51,10 @@ ArmatureDisplay::Piece makePiece(Texture* tex, const TextureRegion& r, const Dis
     p.corners[2] = {left + w, top};
     p.corners[3] = {left + w, top - h};
 
-    const float tw = float(tex->getPixelsWide()), th = float(tex->getPixelsHigh());
+    // Regions are in the atlas file's pixels: its declared size wins over the image's (an image
+    // resampled for another resolution keeps the same file).
+    const float tw = atlas.width > 0 ? atlas.width : float(tex->getPixelsWide());
+    const float th = atlas.height > 0 ? atlas.height : float(tex->getPixelsHigh());
     if (!r.rotated) {
         const float u0 = r.x / tw, u1 = (r.x + r.width) / tw;
         const float v0 = r.y / th, v1 = (r.y + r.height) / th;
@@ -183,7 +188,7 @@ RefPtr<ArmatureDisplay> SkeletonFactory::buildArmatureDisplay(const std::string&
                 if (missing++ == 0) firstMissing = d->path;
                 continue;
             }
-            list[j] = makePiece(atlas->texture.get(), *r, *d, atlas->scale,
+            list[j] = makePiece(atlas->texture.get(), *atlas->data, *r, *d, atlas->scale,
                                 blendFor(slot->getData().blendMode));
         }
     }

@@ -422,6 +422,54 @@ TEST_F(Display, AtlasScale) {
     }
 }
 
+// Texture coordinates divide by the atlas file's declared size; the image's pixel size only
+// stands in when the file declares none.
+TEST_F(Display, UvsUseTheAtlasDeclaredSize) {
+    struct Case {
+        const char* from; // replaced in the fixture atlas
+        const char* to;
+        float bodyAltU, bodyV; // body_alt's left u, body's bottom v
+    };
+    const Case cases[] = {{"", "", 22.0f / 64, 30.0f / 64},
+                          {R"("width": 64,)", R"("width": 128,)", 22.0f / 128, 30.0f / 64},
+                          {R"("height": 64,)", R"("height": 32,)", 22.0f / 64, 30.0f / 32},
+                          {R"("width": 64,)", "", 22.0f / 64, 30.0f / 64}};
+    const std::string dir = std::string(ORB_TEST_TMP) + "/skeleton_uv/";
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(skeltest::fixtureDir() + "Test_tex.png", dir + "Test_tex.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string text = skeltest::readFixture("Test_tex.json");
+        if (*c.from) {
+            const size_t at = text.find(c.from);
+            ASSERT_NE(at, std::string::npos) << c.from;
+            text.replace(at, std::string(c.from).size(), c.to);
+        }
+        const std::string file = dir + "Uv" + std::to_string(n++) + "_tex.json";
+        std::ofstream(file) << text;
+        SkeletonFactory f;
+        ASSERT_TRUE(f.loadDragonBonesData("Test45_ske.json"));
+        ASSERT_TRUE(f.loadTextureAtlasData(file));
+        auto d = f.buildArmatureDisplay("Armature");
+        ASSERT_TRUE(d);
+        scene->addChild(d);
+        d->getArmature()->getSlot("body")->setDisplayIndex(1);
+        CaptureRenderer r;
+        Director::getInstance()->setRenderer(&r);
+        r.beginFrame();
+        stepFrames(1);
+        r.endFrame();
+        Director::getInstance()->setRenderer(nullptr);
+        ASSERT_FALSE(r.batches.empty());
+        const auto& v = r.batches[0].vertices;
+        ASSERT_GE(v.size(), 4u);
+        EXPECT_FLOAT_EQ(v[0].uv.x, c.bodyAltU) << c.to;
+        EXPECT_FLOAT_EQ(v[3].uv.y, c.bodyV) << c.to;
+        d->removeFromParent();
+    }
+}
+
 TEST_F(Display, BothVersionsBuildAlike) {
     SkeletonFactory f45, f55;
     auto a = build(f45, "Test45_ske.json");
