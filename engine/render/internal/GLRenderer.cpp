@@ -220,7 +220,10 @@ protected:
         }
         if (b.texture) bindTexture(b.texture);
         if (!(b.blend == lastBlend_)) {
-            glBlendFunc(b.blend.src, b.blend.dst);
+            // The factor pair mixes colour only; the framebuffer's alpha keeps the clear's value.
+            // A compositor may use the window's alpha, and the inverting pair (1 - dst colour,
+            // 1 - src colour) would otherwise write alpha 0: a hole through the window.
+            glBlendFuncSeparate(b.blend.src, b.blend.dst, GL_ZERO, GL_ONE);
             lastBlend_ = b.blend;
         }
         // Orphan then fill: the driver need not wait for the previous batch to finish.

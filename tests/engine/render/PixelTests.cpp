@@ -72,6 +72,8 @@ TEST_P(Blends, MixAsTheFactorPairSays) {
     root->addChild(s);
     draw(root, c.background);
     EXPECT_TRUE(near(at(50, 50), c.expected, 4)) << c.name;
+    // Blends mix colour only: the framebuffer stays opaque, whatever the pair does to alpha.
+    EXPECT_EQ(at(50, 50).a, 255) << c.name;
     // Outside the sprite the background is untouched.
     const Rgba bg{int(c.background.r * 255 + 0.5f), int(c.background.g * 255 + 0.5f),
                   int(c.background.b * 255 + 0.5f)};
