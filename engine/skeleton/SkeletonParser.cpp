@@ -432,8 +432,12 @@ bool readArmature(const json& a, float topRate, Context& ctx, ArmatureData& arm)
         sd.displayIndex = integer(s, "displayIndex", 0);
         sd.color = readColor(member(s, "color"));
         const json& blend = member(s, "blendMode");
-        if (blend.is_string() && blend.get<std::string>() != "normal")
+        if (blend.is_string() && blend.get<std::string>() != "normal") {
             sd.blendMode = blend.get<std::string>();
+            // The draw supports these three; the rest draw as normal, and the file says so.
+            if (sd.blendMode != "add" && sd.blendMode != "multiply" && sd.blendMode != "screen")
+                ctx.skip("blend mode \"" + sd.blendMode + "\" (drawn as normal)");
+        }
         arm.slots.push_back(std::move(sd));
     }
 

@@ -103,6 +103,36 @@ TEST(SkeletonParser, SkipsUnsupportedFeaturesWithOneLine) {
     EXPECT_EQ(quiet.lines.size(), 0u);
 }
 
+// Slot blend modes: the drawn ones read quietly, others are named once in the skip line.
+TEST(SkeletonParser, BlendModes) {
+    struct Case {
+        const char* value; // JSON value of "blendMode"
+        const char* stored;
+        size_t lines;
+    };
+    const Case cases[] = {{R"("normal")", "", 0},
+                          {R"("add")", "add", 0},
+                          {R"("multiply")", "multiply", 0},
+                          {R"("screen")", "screen", 0},
+                          {R"("darken")", "darken", 1},
+                          {R"(null)", "", 0},
+                          {R"(3)", "", 0}};
+    for (const Case& c : cases) {
+        LogCapture log;
+        const std::string text =
+            std::string(R"({"version":"4.5","armature":[{"name":"A","bone":[{"name":"b"}],)"
+                        R"("slot":[{"name":"s","parent":"b","blendMode":)") +
+            c.value + R"(},{"name":"t","parent":"b","blendMode":)" + c.value + "}]}]}";
+        auto data = parseDragonBonesData(text, "inline");
+        ASSERT_TRUE(data) << c.value;
+        EXPECT_EQ(data->armatures[0].slots[0].blendMode, c.stored) << c.value;
+        EXPECT_EQ(log.lines.size(), c.lines) << c.value;
+        if (c.lines) {
+            EXPECT_EQ(log.count(c.stored), 1u) << c.value;
+        }
+    }
+}
+
 TEST(SkeletonParser, ReadsTheAtlas) {
     auto atlas = parseTextureAtlasData(readFixture("Test_tex.json"), "Test_tex.json");
     ASSERT_TRUE(atlas);
