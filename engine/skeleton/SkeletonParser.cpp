@@ -141,6 +141,12 @@ struct Context {
 };
 
 // Walks a keyframe list, handing each key with its start time and duration in seconds.
+// The display multiplies colours (and adds the alpha offset); adding rgb offsets would need a
+// second vertex colour, so files using them are told.
+void noteOffsets(const ColorTransform& c, Context& ctx) {
+    if (c.rO != 0 || c.gO != 0 || c.bO != 0) ctx.skip("colour offsets rO/gO/bO (not drawn)");
+}
+
 template <class Fn> void forEachKey(const json& frames, float frameRate, Fn&& fn) {
     float pos = 0;
     for (const json& f : frames) {
@@ -288,8 +294,10 @@ void readSlotTimeline(const json& t, const ArmatureData& arm, AnimationData& ani
         });
         forEachKey(frames, fr, [&](const json& f, float time, float dur) {
             if (hasDisplay) st.display.push_back({time, integer(f, "displayIndex", 0)});
-            if (hasColor)
+            if (hasColor) {
                 st.color.push_back({time, dur, readTween(f), readColor(member(f, "color"))});
+                noteOffsets(st.color.back().color, ctx);
+            }
         });
     } else {
         forEachKey(list(t, "displayFrame"), fr, [&](const json& f, float time, float) {
@@ -297,6 +305,7 @@ void readSlotTimeline(const json& t, const ArmatureData& arm, AnimationData& ani
         });
         forEachKey(list(t, "colorFrame"), fr, [&](const json& f, float time, float dur) {
             st.color.push_back({time, dur, readTween(f), readColor(member(f, "color"))});
+            noteOffsets(st.color.back().color, ctx);
         });
     }
     if (!st.display.empty() || !st.color.empty()) anim.slots.push_back(std::move(st));
@@ -431,6 +440,7 @@ bool readArmature(const json& a, float topRate, Context& ctx, ArmatureData& arm)
                             "\" has an unknown bone \"" + bone + "\"");
         sd.displayIndex = integer(s, "displayIndex", 0);
         sd.color = readColor(member(s, "color"));
+        noteOffsets(sd.color, ctx);
         const json& blend = member(s, "blendMode");
         if (blend.is_string() && blend.get<std::string>() != "normal") {
             sd.blendMode = blend.get<std::string>();

@@ -133,6 +133,31 @@ TEST(SkeletonParser, BlendModes) {
     }
 }
 
+// Colour offsets: alpha is drawn; rgb offsets are read but named once in the skip line.
+TEST(SkeletonParser, ColourOffsetsNotDrawnAreTold) {
+    const std::string head = R"({"version":"5.5","armature":[{"name":"A","bone":[{"name":"b"}],)";
+    struct Case {
+        std::string body;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {R"("slot":[{"name":"s","parent":"b","color":{"aO":-20,"rM":50}}]}]})", 0},
+        {R"("slot":[{"name":"s","parent":"b","color":{"rO":10}}]}]})", 1},
+        {R"("slot":[{"name":"s","parent":"b"}],"animation":[{"name":"a","slot":[{"name":"s",)"
+         R"("colorFrame":[{"color":{"gO":-5}},{"color":{"bO":5}}]}]}]}]})",
+         1},
+        {R"("slot":[{"name":"s","parent":"b"}],"animation":[{"name":"a","slot":[{"name":"s",)"
+         R"("frame":[{"color":{"aM":0}}]}]}]}]})",
+         0}};
+    for (const Case& c : cases) {
+        LogCapture log;
+        auto data = parseDragonBonesData(head + c.body, "inline");
+        ASSERT_TRUE(data) << c.body;
+        EXPECT_EQ(log.lines.size(), c.lines) << c.body;
+        EXPECT_EQ(log.count("colour offsets"), c.lines) << c.body;
+    }
+}
+
 TEST(SkeletonParser, ReadsTheAtlas) {
     auto atlas = parseTextureAtlasData(readFixture("Test_tex.json"), "Test_tex.json");
     ASSERT_TRUE(atlas);
