@@ -28,13 +28,6 @@ uint64_t& seedSequence() {
     return next;
 }
 
-// Inverse of the linear part only (translations cancel in the offsets it maps).
-Affine linearInverse(Affine t) {
-    t.tx = 0;
-    t.ty = 0;
-    return t.inverse();
-}
-
 } // namespace
 
 // --- EffectRandom --------------------------------------------------------------------------
@@ -75,7 +68,7 @@ void ParticleEmitter::reset() {
     count_ = 0;
 }
 
-void ParticleEmitter::emit(Vec2 origin) {
+void ParticleEmitter::emit(const Affine& frame) {
     const EmitterDef& d = def_;
     Particle& p = pool_[static_cast<size_t>(count_++)];
 
@@ -84,7 +77,7 @@ void ParticleEmitter::emit(Vec2 origin) {
     const float inv = life > 0 ? 1.0f / life : 0.0f;
     p.timeToLive = life;
     p.pos = d.sourcePos + Vec2{d.posVar.x * rng_.signedUnit(), d.posVar.y * rng_.signedUnit()};
-    p.origin = origin;
+    p.frame = frame;
 
     const Color4F c0 = varied(d.startColor, d.startColorVar, rng_);
     const Color4F c1 = varied(d.endColor, d.endColorVar, rng_);
@@ -125,18 +118,18 @@ void ParticleEmitter::emit(Vec2 origin) {
     }
 }
 
-void ParticleEmitter::update(float dt, Vec2 origin) {
+void ParticleEmitter::updateInFrame(float dt, const Affine& frame) {
     const int cap = getCapacity();
     if (active_ && def_.emissionRate > 0) {
         if (std::isinf(def_.emissionRate)) {
             while (count_ < cap)
-                emit(origin);
+                emit(frame);
         } else {
             const float interval = 1.0f / def_.emissionRate;
             // Time only accrues while there is room, so a full pool does not bank a burst.
             if (count_ < cap) emitCounter_ += dt;
             while (count_ < cap && emitCounter_ > interval) {
-                emit(origin);
+                emit(frame);
                 emitCounter_ -= interval;
             }
         }
@@ -222,17 +215,17 @@ void ParticleSystem::onExit() {
     Node::onExit();
 }
 
-Vec2 ParticleSystem::currentOrigin() const {
+Affine ParticleSystem::currentFrame() const {
     switch (emitter_.def().positionType) {
-    case PositionType::Free: return getNodeToWorldTransform().apply(Vec2{});
-    case PositionType::Relative: return getNodeToParentTransform().apply(Vec2{});
+    case PositionType::Free: return getNodeToWorldTransform();
+    case PositionType::Relative: return getNodeToParentTransform();
     case PositionType::Grouped: break;
     }
     return {};
 }
 
 void ParticleSystem::update(float dt) {
-    emitter_.update(dt, currentOrigin());
+    emitter_.updateInFrame(dt, currentFrame());
     if (autoRemove_ && !emitter_.isActive() && emitter_.getParticleCount() == 0 && getParent()) {
         // May destroy this node: nothing after this line touches members.
         removeFromParent();
@@ -243,18 +236,14 @@ void ParticleSystem::draw(Renderer* renderer, const Affine& transform) {
     const int n = emitter_.getParticleCount();
     if (!renderer || n == 0) return;
 
-    // Offsets from a particle's emission origin to the emitter's origin now, in node units.
+    // Where a particle's frame leads: world already (Free), the parent's space (Relative: on to
+    // world through the parent as it is now), node space (Grouped: the current transform).
     const PositionType type = emitter_.def().positionType;
-    Affine toLocal;
-    Vec2 now;
-    if (type == PositionType::Free) {
-        toLocal = linearInverse(transform);
-        now = transform.apply(Vec2{});
-    } else if (type == PositionType::Relative) {
-        const Affine toParent = getNodeToParentTransform();
-        toLocal = linearInverse(toParent);
-        now = toParent.apply(Vec2{});
-    }
+    Affine toWorld;
+    if (type == PositionType::Relative)
+        toWorld = transform * getNodeToParentTransform().inverse();
+    else if (type == PositionType::Grouped)
+        toWorld = transform;
 
     const float opacity = visitOpacity() / 255.0f;
     const Color3B tint = visitColor();
@@ -271,9 +260,8 @@ void ParticleSystem::draw(Renderer* renderer, const Affine& transform) {
             if (!out) return;
         }
         const Particle& p = ps[i];
-        Vec2 local = p.pos;
-        if (type != PositionType::Grouped) local += toLocal.applyVector(p.origin - now);
-        const Vec2 c = transform.apply(local);
+        const Vec2 c =
+            type == PositionType::Free ? p.frame.apply(p.pos) : toWorld.apply(p.frame.apply(p.pos));
         const float h = p.size * 0.5f;
         Vec2 ax{h, 0}, ay{0, h};
         if (p.rotationDeg != 0) {

@@ -77,11 +77,13 @@ struct EmitterDef {
     float rotatePerSecondDeg = 0, rotatePerSecondVarDeg = 0;
 };
 
-// One live particle. `pos` is the offset from the emission origin in node units; `origin` is
-// that origin in the space the position type names.
+// One live particle. `pos` is its position in the emitter's node units (motion integrates
+// there); `frame` maps those units into the space the position type names as the emitter stood
+// at the particle's emission (its origin, scale and turn then), so a particle keeps its place and
+// heading when the emitter later moves, turns or scales.
 struct Particle {
     Vec2 pos;
-    Vec2 origin;
+    Affine frame;
     Color4F color, deltaColor; // delta per second
     float size = 0, deltaSize = 0;
     float rotationDeg = 0, deltaRotationDeg = 0;
@@ -105,8 +107,13 @@ public:
     void setCapacity(int n);
     int getCapacity() const { return static_cast<int>(pool_.size()); }
 
-    // Advances by dt seconds with the emission origin at `origin` now.
-    void update(float dt, Vec2 origin);
+    // Advances by dt seconds; particles emitted now take `frame` (node units to the space they
+    // live in) as their frame.
+    void updateInFrame(float dt, const Affine& frame);
+    // Same, for an emitter that is only translated: its origin is at `origin` now.
+    void update(float dt, Vec2 origin) {
+        updateInFrame(dt, Affine::translation(origin.x, origin.y));
+    }
     // Stops emitting; live particles run out their lives.
     void stop();
     // Discards every particle and starts emitting from time 0.
@@ -118,7 +125,7 @@ public:
     void reseed(uint64_t seed) { rng_.reseed(seed); }
 
 private:
-    void emit(Vec2 origin);
+    void emit(const Affine& frame);
 
     EmitterDef def_;
     std::vector<Particle> pool_;
@@ -239,7 +246,9 @@ public:
     void onExit() override;
 
 private:
-    Vec2 currentOrigin() const;
+    // The emission frame for the position type: node to world (Free), node to parent (Relative),
+    // identity (Grouped).
+    Affine currentFrame() const;
 
     ParticleEmitter emitter_;
     RefPtr<Texture> texture_;

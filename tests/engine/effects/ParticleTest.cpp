@@ -381,6 +381,40 @@ TEST_F(ParticleNodeTest, FreeParticlesStayPutUnderAScaledParentToo) {
     EXPECT_NEAR(v[2].pos.x - v[0].pos.x, 8, 1e-3) << "size 4 drawn at the parent scale";
 }
 
+// A bee's trail: the emitter turns and its parent rescales after a particle left; in free
+// positioning the particle keeps the place and heading it was emitted with.
+TEST_F(ParticleNodeTest, FreeParticlesKeepTheirEmissionFrameWhenTheEmitterTurnsOrScales) {
+    struct Case {
+        const char* name;
+        float rotationDeg, scale; // applied after the emission
+    };
+    for (const Case c :
+         {Case{"turned a quarter", 90, 1}, Case{"turned back", -135, 1}, Case{"rescaled", 0, 3}}) {
+        SCOPED_TRACE(c.name);
+        auto holder = orb::Node::create();
+        scene->addChild(holder.get());
+        EmitterDef d;
+        d.emissionRate = EmitterDef::kUnboundedRate;
+        d.lifeSec = 10;
+        d.speed = 10; // along +x
+        d.startSize = 2;
+        auto ps = ParticleSystem::create(d, 1);
+        ps->setTexture(tex.get());
+        ps->setPosition(100, 100);
+        holder->addChild(ps.get());
+        ps->update(kDt); // emitted at (100, 100) heading +x
+        ps->setRotation(c.rotationDeg);
+        holder->setScale(c.scale);
+        ps->update(1.0f);
+        renderer.drawNode(holder.get());
+        ASSERT_EQ(renderer.batches.size(), 1u);
+        const Vec2 at = quadCentre(renderer.batches[0].vertices, 0);
+        EXPECT_NEAR(at.x, 100 + 10 * (1 + kDt), 1e-2);
+        EXPECT_NEAR(at.y, 100, 1e-2);
+        holder->removeFromParent();
+    }
+}
+
 TEST_F(ParticleNodeTest, QuadsCarryPremultipliedColourBlendAndVerticalScale) {
     auto ps = stream();
     ps->setStartColor({1, 0.5f, 0, 0.5f});
