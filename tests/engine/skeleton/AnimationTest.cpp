@@ -481,6 +481,53 @@ TEST(SkeletonEvents, KeysAtLoopBoundaries) {
     }
 }
 
+// The y flip of a whole chain, skew included: every world matrix equals the format's own
+// (y-down, degrees) product conjugated by diag(1, −1): b, c and ty change sign.
+TEST(SkeletonPose, YDownDataConjugatesToYUp) {
+    struct T {
+        float x, y, skX, skY, scX, scY;
+    };
+    const T chain[] = {{12, -30, 20, 20, 1, 1},
+                       {5, 8, 35, -10, 1.5f, 0.5f},
+                       {-7, 3, -120, 170, -1, 2},
+                       {0, 0, 90, 45, 1, -1}};
+    std::string json = R"({"version":"4.5","armature":[{"name":"A","bone":[)";
+    for (size_t i = 0; i < std::size(chain); ++i) {
+        const T& t = chain[i];
+        json += (i ? "," : "") + std::string(R"({"name":"b)") + std::to_string(i) + "\"" +
+                (i ? R"(,"parent":"b)" + std::to_string(i - 1) + "\"" : std::string()) +
+                R"(,"transform":{"x":)" + std::to_string(t.x) + R"(,"y":)" + std::to_string(t.y) +
+                R"(,"skX":)" + std::to_string(t.skX) + R"(,"skY":)" + std::to_string(t.skY) +
+                R"(,"scX":)" + std::to_string(t.scX) + R"(,"scY":)" + std::to_string(t.scY) + "}}";
+    }
+    json += "]}]}";
+    auto data = parseDragonBonesData(json, "inline");
+    ASSERT_TRUE(data);
+    Armature arm(data, data->armatures[0], nullptr);
+    double w[6] = {1, 0, 0, 1, 0, 0}; // a b c d tx ty, y down
+    for (size_t i = 0; i < std::size(chain); ++i) {
+        const T& t = chain[i];
+        const double r = kPi / 180.0;
+        const double l[6] = {t.scX * std::cos(t.skY * r),
+                             t.scX * std::sin(t.skY * r),
+                             -t.scY * std::sin(t.skX * r),
+                             t.scY * std::cos(t.skX * r),
+                             t.x,
+                             t.y};
+        const double n[6] = {w[0] * l[0] + w[2] * l[1],        w[1] * l[0] + w[3] * l[1],
+                             w[0] * l[2] + w[2] * l[3],        w[1] * l[2] + w[3] * l[3],
+                             w[0] * l[4] + w[2] * l[5] + w[4], w[1] * l[4] + w[3] * l[5] + w[5]};
+        std::copy(n, n + 6, w);
+        const orb::Affine& m = arm.getBones()[i]->getWorldMatrix();
+        EXPECT_NEAR(m.a, w[0], 1e-4) << i;
+        EXPECT_NEAR(m.b, -w[1], 1e-4) << i;
+        EXPECT_NEAR(m.c, -w[2], 1e-4) << i;
+        EXPECT_NEAR(m.d, w[3], 1e-4) << i;
+        EXPECT_NEAR(m.tx, w[4], 1e-3) << i;
+        EXPECT_NEAR(m.ty, -w[5], 1e-3) << i;
+    }
+}
+
 TEST(SkeletonZOrder, KeysReorderAndRestore) {
     const char* text = R"({"version":"5.5","frameRate":10,"armature":[{"name":"A",
         "bone":[{"name":"r"}],
