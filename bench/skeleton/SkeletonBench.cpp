@@ -2,7 +2,8 @@
 // every bone, tints and switches slots and raises a frame event; advanced and drawn headless
 // (counting renderer) at 1/60 s. One iteration is one frame, so the time column is microseconds
 // per frame; counters give heap allocations per frame in steady state, with and without event
-// listeners.
+// listeners. Two slots of each armature are additive; all slots share one atlas, so a frame
+// should be one draw call (draw_calls).
 #include "AllocCounter.h"
 
 #include "platform/Application.h"
