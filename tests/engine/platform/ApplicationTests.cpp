@@ -170,6 +170,48 @@ TEST_F(AppTest, BackgroundStopsStepsAndForegroundResumes) {
     EXPECT_EQ(app.foregrounds, 1);
 }
 
+// The window loop itself (SDL's offscreen driver stands in for a display): steps follow real
+// time, focus loss stops them and calls the background handler, focus back resumes; every step
+// is still a fixed 1/60 s of game time.
+TEST_F(AppTest, WindowLoopPausesInTheBackgroundAndComesBack) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS), 0) << SDL_GetError();
+    TestApp app;
+    uint64_t framesAtBackground = 0;
+    RunConfig cfg{.mode = RunMode::Window,
+                  .windowSize = {90, 160},
+                  .vsync = false,
+                  .maxFrames = 12,
+                  .realAudio = false};
+    cfg.afterStep = [&](uint64_t i) {
+        if (i != 5) return;
+        framesAtBackground = Director::getInstance()->getTotalFrames();
+        SDL_Event lost{};
+        lost.type = SDL_WINDOWEVENT;
+        lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        SDL_PushEvent(&lost);
+        // Focus comes back a little later, from SDL's timer thread.
+        SDL_AddTimer(
+            150,
+            [](Uint32, void*) -> Uint32 {
+                SDL_Event back{};
+                back.type = SDL_WINDOWEVENT;
+                back.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+                SDL_PushEvent(&back);
+                return 0;
+            },
+            nullptr);
+    };
+    ASSERT_EQ(app.run(cfg), 0) << "no offscreen GL context";
+    EXPECT_EQ(app.backgrounds, 1);
+    EXPECT_EQ(app.foregrounds, 1);
+    EXPECT_EQ(app.getStepCount(), 12u);
+    EXPECT_EQ(framesAtBackground, 6u);
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), 12u)
+        << "no step was lost or added across the pause";
+    EXPECT_NEAR(Director::getInstance()->getTotalTime(), 12.0 / 60.0, 1e-6);
+}
+
 TEST_F(AppTest, DefaultGLContextAttributes) {
     TestApp app;
     app.initGLContextAttrs();
