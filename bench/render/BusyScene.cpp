@@ -5,6 +5,7 @@
 #include "render/LayerColor.h"
 #include "render/Texture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -254,7 +255,9 @@ void animateBusyScene(BusyScene& s, float dt, bool updateEmitters) {
     for (size_t i = 0; i < s.rings.size(); ++i) {
         const float phase = std::fmod(t * 0.8f + static_cast<float>(i) * 0.05f, 1.0f);
         const float radius = kW * (0.005f + 0.195f * std::sin(phase * kPi * 0.5f));
-        drawRing(s.rings[i], radius, Color4F{1, 0.25f * phase, 0.3f, 1 - phase}, kW * 0.05f * 0.5f);
+        // The explosion ring's border: 0.05 W thinning to 0, capped at 0.98 of the radius.
+        const float width = std::min(kW * 0.05f * (1 - phase), 0.98f * radius);
+        drawRing(s.rings[i], radius, Color4F{1, 0.25f * phase, 0.3f, 1 - phase}, width);
     }
     // The score ticks and the banner breathes its letter spacing, as the HUD does.
     s.labels[0]->setString(std::to_string(1250 + static_cast<int>(t * 5)));
