@@ -120,7 +120,7 @@ bool AnimationState::isCompleted() const {
 int AnimationState::getCurrentPlayTimes() const {
     const double d = data_->duration;
     if (d <= 0) return started_ ? 1 : 0;
-    int n = static_cast<int>(std::fabs(time_) / d + 1e-9);
+    int n = static_cast<int>(std::min(std::fabs(time_) / d + 1e-9, 1e9));
     if (playTimes > 0) n = std::min(n, playTimes);
     return n;
 }
@@ -311,8 +311,9 @@ void Animation::emitActions(AnimationState* s, double from, double to) {
         }
         return;
     }
-    const int kFirst = static_cast<int>(m0 / d);
-    const int kLast = std::min(static_cast<int>(m1 / d), kFirst + kMaxPassesPerStep);
+    // Pass numbers stay far inside int even for absurd clip lengths.
+    const int kFirst = static_cast<int>(std::min(m0 / d, 1e9));
+    const int kLast = static_cast<int>(std::min(m1 / d, double(kFirst) + kMaxPassesPerStep));
     for (int k = kFirst; k <= kLast; ++k) {
         if (s->playTimes > 0 && k >= s->playTimes) break;
         const double base = k * d;

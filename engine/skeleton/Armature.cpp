@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace orb::skeleton {
 
@@ -116,9 +117,12 @@ void Armature::applyZOrder(const std::vector<int>* offsets) {
     // zScratch_: [0, n) the new order (−1 = free), [n, 2n) whether a slot was placed.
     zScratch_.assign(static_cast<size_t>(2 * n), -1);
     for (size_t i = 0; i + 1 < offsets->size(); i += 2) {
-        const int slot = (*offsets)[i], to = slot + (*offsets)[i + 1];
-        if (slot < 0 || slot >= n || to < 0 || to >= n || zScratch_[static_cast<size_t>(to)] >= 0)
+        const int slot = (*offsets)[i];
+        const int64_t target = int64_t{slot} + (*offsets)[i + 1]; // a wild offset must not wrap
+        if (slot < 0 || slot >= n || target < 0 || target >= n ||
+            zScratch_[static_cast<size_t>(target)] >= 0)
             continue;
+        const int to = static_cast<int>(target);
         zScratch_[static_cast<size_t>(to)] = slot;
         zScratch_[static_cast<size_t>(n + slot)] = 1;
     }

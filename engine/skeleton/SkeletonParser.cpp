@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace orb::skeleton {
 
@@ -22,22 +23,36 @@ using json = nlohmann::json;
 
 constexpr const char* kTag = "SKELETON";
 
+// Numbers out of range of the target type read as the default: converting them would be
+// undefined behaviour, and no real file holds them.
+float toFloat(const json& v, float def) {
+    if (!v.is_number()) return def;
+    const double d = v.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max()
+               ? static_cast<float>(d)
+               : def;
+}
+
+int toInt(const json& v, int def) {
+    if (!v.is_number()) return def;
+    const double d = v.get<double>();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<int>::max()))) return def;
+    if (v.is_number_integer()) return static_cast<int>(v.get<int64_t>());
+    return static_cast<int>(std::lround(d));
+}
+
 float num(const json& o, const char* key, float def) {
     if (!o.is_object()) return def;
     auto it = o.find(key);
-    if (it == o.end() || !it->is_number()) return def;
-    const double v = it->get<double>();
-    return std::isfinite(v) ? static_cast<float>(v) : def;
+    return it == o.end() ? def : toFloat(*it, def);
 }
 
 int integer(const json& o, const char* key, int def) {
     if (!o.is_object()) return def;
     auto it = o.find(key);
     if (it == o.end()) return def;
-    if (it->is_number_integer()) return static_cast<int>(it->get<int64_t>());
-    if (it->is_number()) return static_cast<int>(std::lround(it->get<double>()));
     if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
-    return def;
+    return toInt(*it, def);
 }
 
 bool boolean(const json& o, const char* key, bool def) {
@@ -112,12 +127,12 @@ Tween readTween(const json& f) {
                     [](const json& v) { return v.is_number(); })) {
         t.kind = Tween::Kind::Curve;
         for (int i = 0; i < 4; ++i)
-            t.curve[i] = curve[i].get<float>();
+            t.curve[i] = toFloat(curve[i], 0);
         return t;
     }
     const json& e = member(f, "tweenEasing");
-    if (e.is_number() && std::isfinite(e.get<double>())) {
-        const float v = e.get<float>();
+    if (e.is_number() && std::isfinite(toFloat(e, NAN))) {
+        const float v = toFloat(e, 0);
         t.kind = v == 0 ? Tween::Kind::Linear : Tween::Kind::Easing;
         t.easing = v;
     }
@@ -180,9 +195,9 @@ void readEventList(const json& events, float time, std::vector<ActionData>& out)
         a.bone = str(e, "bone");
         a.slot = str(e, "slot");
         for (const json& v : list(e, "ints"))
-            if (v.is_number()) a.ints.push_back(v.get<int>());
+            if (v.is_number()) a.ints.push_back(toInt(v, 0));
         for (const json& v : list(e, "floats"))
-            if (v.is_number()) a.floats.push_back(v.get<float>());
+            if (v.is_number()) a.floats.push_back(toFloat(v, 0));
         for (const json& v : list(e, "strings"))
             if (v.is_string()) a.strings.push_back(v.get<std::string>());
         out.push_back(std::move(a));
@@ -331,7 +346,7 @@ bool readAnimation(const json& a, const ArmatureData& arm, Context& ctx, Animati
         ZOrderKey k;
         k.time = time;
         for (const json& v : list(f, "zOrder"))
-            if (v.is_number()) k.offsets.push_back(v.get<int>());
+            if (v.is_number()) k.offsets.push_back(toInt(v, 0));
         if (k.offsets.size() % 2) k.offsets.pop_back();
         anim.zOrder.push_back(std::move(k));
     });

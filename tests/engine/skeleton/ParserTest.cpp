@@ -2,6 +2,7 @@
 // skipped features, and one row per corrupt-file shape.
 #include "SkeletonTestUtil.h"
 
+#include "skeleton/Armature.h"
 #include "skeleton/SkeletonParser.h"
 
 #include <gtest/gtest.h>
@@ -326,6 +327,36 @@ TEST(SkeletonEasing, EndpointsAndShapes) {
 } // namespace
 
 namespace {
+
+// Numbers far outside their type's range, wherever they may sit, read as defaults (no
+// undefined conversion, no wrapped index) and the armature still poses and plays.
+TEST(SkeletonParser, AbsurdNumbersAreHarmless) {
+    const char* values[] = {"1e300",      "-1e300",      "3e9",   "-3e9",
+                            "2147483647", "-2147483648", "1e-300"};
+    for (const char* v : values) {
+        const std::string x = v;
+        const std::string text =
+            R"({"version":"5.5","frameRate":)" + x + R"(,"armature":[{"name":"A",)" +
+            R"("bone":[{"name":"b","transform":{"x":)" + x + R"(,"skX":)" + x + R"(}}],)" +
+            R"("slot":[{"name":"s","parent":"b","displayIndex":)" + x + R"(},)" +
+            R"({"name":"t","parent":"b"}],)" + R"("animation":[{"name":"a","duration":)" + x +
+            R"(,"playTimes":)" + x + "," + R"("frame":[{"duration":)" + x +
+            R"(,"events":[{"name":"e","ints":[)" + x + R"(],"floats":[)" + x + R"(]}]}],)" +
+            R"("zOrder":{"frame":[{"zOrder":[0,)" + x + R"(,1,)" + x + R"(]}]},)" +
+            R"("bone":[{"name":"b","offset":)" + x + R"(,"rotateFrame":[{"duration":)" + x +
+            R"(,"clockwise":)" + x + R"(,"curve":[)" + x + R"(,0,1,)" + x + R"(]},{"rotate":)" + x +
+            R"(}]}]}]}]})";
+        LogCapture quiet;
+        auto data = parseDragonBonesData(text, "inline");
+        if (!data) continue; // a clean refusal is fine too
+        Armature arm(data, data->armatures[0], nullptr);
+        AnimationState* s = arm.getAnimation()->fadeIn("a", -1, 0);
+        ASSERT_TRUE(s) << v;
+        for (int i = 0; i < 30; ++i)
+            arm.advanceTime(1.0f / 60);
+        EXPECT_EQ(arm.getDrawOrder().size(), 2u) << v;
+    }
+}
 
 TEST(SkeletonParser, EveryTruncationIsAnErrorNotACrash) {
     for (const char* name : {"Test45_ske.json", "Test55_ske.json", "Test_tex.json"}) {
