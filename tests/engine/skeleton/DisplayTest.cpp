@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -223,6 +224,61 @@ TEST_F(Display, EventsGoThroughTheDispatcher) {
     a->getAnimation()->fadeIn("once");
     stepSeconds(1.1);
     EXPECT_EQ(heard["complete:once"], 1);
+}
+
+// The game's own pattern, end to end on the scheduler: an owned factory destroyed after the
+// build, the texture pass, dispatch enabled before the listeners, the standard fadeIn, play
+// times forced to 1 and timeScale = duration / seconds. "complete" arrives on the frame the
+// wanted seconds end, under any global time scale, forwards or backwards.
+TEST_F(Display, GamePatternCompletesOnTheWantedFrame) {
+    struct Case {
+        const char* anim;
+        float seconds, sign, globalScale;
+    };
+    const Case cases[] = {{"once", 0.36f, 1, 1},
+                          {"move", 2.0f, 1, 1},
+                          {"move", 1.5f, -1, 1},
+                          {"once", 0.7f, 1, 0.5f},
+                          {"move", 1.0f, 1, 0.65f}};
+    for (const Case& c : cases) {
+        auto factory = std::make_unique<SkeletonFactory>();
+        ASSERT_TRUE(factory->loadDragonBonesData("Test45_ske.json", ""));
+        ASSERT_TRUE(factory->loadTextureAtlasData("Test_tex.json", "", 0));
+        auto d = factory->buildArmatureDisplay("Armature", "", "");
+        ASSERT_TRUE(d);
+        factory.reset();
+        for (Slot* slot : d->getArmature()->getSlots())
+            if (Sprite* sp = slot->getDisplay()) {
+                sp->getTexture()->generateMipmap();
+                sp->getTexture()->setTexParameters({texparam::kLinearMipmapLinear,
+                                                    texparam::kLinear, texparam::kClampToEdge,
+                                                    texparam::kClampToEdge});
+            }
+        EXPECT_EQ(d->getArmature()->getSlot("body")->getDisplay()->getContentSize(), Size(20, 30));
+        scene->addChild(d);
+        d->setEventDispatchEnabled(true);
+        int completes = 0, loops = 0, frameOfComplete = -1, frame = 0;
+        d->addEventListener("complete", [&](EventObject*) {
+            ++completes;
+            frameOfComplete = frame;
+        });
+        d->addEventListener("loopComplete", [&](EventObject*) { ++loops; });
+        AnimationState* s = d->getAnimation()->fadeIn(
+            c.anim, -1, -1, 0, "", FadeOutMode::SameLayerAndGroup, false, true, true, true);
+        ASSERT_TRUE(s);
+        s->setPlayTimes(1);
+        s->setTimeScale(c.sign * s->getTotalTime() / c.seconds);
+        Director::getInstance()->getScheduler()->setTimeScale(c.globalScale);
+        // The first frame by whose end the wanted (game-time) seconds have passed.
+        const int want = static_cast<int>(std::ceil(c.seconds / c.globalScale * 60 - 1e-3));
+        for (frame = 1; frame <= want + 5; ++frame)
+            stepFrames(1);
+        Director::getInstance()->getScheduler()->setTimeScale(1);
+        EXPECT_EQ(frameOfComplete, want) << c.anim << " " << c.seconds << " s";
+        EXPECT_EQ(completes, 1) << c.anim;
+        EXPECT_EQ(loops, 1) << c.anim;
+        d->removeFromParent();
+    }
 }
 
 TEST_F(Display, DispatchMustBeEnabledFirst) {
