@@ -98,6 +98,9 @@ bool KivGame::init() {
     touch->onTouchesEnded = [this](const std::vector<orb::Touch*>&, orb::Event*) {
         setHeroState(KivHero::State::Stop);
     };
+    // A cancelled touch (the window lost focus with the finger down) is a lift too, or the
+    // ship would keep flying with nobody holding the screen.
+    touch->onTouchesCancelled = touch->onTouchesEnded;
     director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch.get(), this);
 
     auto keys = orb::EventListenerKeyboard::create();

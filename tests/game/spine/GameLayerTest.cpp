@@ -3,6 +3,7 @@
 #include "SpineFixture.h"
 
 #include "scene/Event.h"
+#include "scene/EventDispatcher.h"
 
 namespace spine {
 namespace {
@@ -89,6 +90,13 @@ TEST_F(GameLayerTest, SlidingAcrossTheMiddleReversesAndAnyLiftStops) {
     orb::touchBegan(orb::Vec2(40, 300), 1);
     EXPECT_EQ(hero->getState(), KivHero::State::Left);
     orb::touchEnded(orb::Vec2(40, 300), 1); // finger 0 is still down
+    EXPECT_EQ(hero->getState(), KivHero::State::Stop);
+}
+
+TEST_F(GameLayerTest, ACancelledTouchStopsTheShipLikeALift) {
+    orb::touchBegan(orb::Vec2(300, 300), 0);
+    ASSERT_EQ(hero->getState(), KivHero::State::Right);
+    orb::Director::getInstance()->getEventDispatcher()->dispatchTouchCancelled(0, {300, 300});
     EXPECT_EQ(hero->getState(), KivHero::State::Stop);
 }
 
