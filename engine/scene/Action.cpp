@@ -23,12 +23,10 @@ void Action::startWithTarget(Node* target) {
 void IntervalAction::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     elapsed_ = 0;
-    firstStep_ = true;
 }
 
 double IntervalAction::step(double dt) {
     if (done_) return dt;
-    if (firstStep_) firstStep_ = false;
     elapsed_ += dt;
     if (duration_ <= kTimeEpsilon || elapsed_ + kTimeEpsilon >= duration_) {
         update(1.0f);

@@ -56,7 +56,6 @@ protected:
     explicit IntervalAction(double duration) : duration_(duration < 0 ? 0 : duration) {}
     double duration_;
     double elapsed_ = 0;
-    bool firstStep_ = true;
 };
 
 // Finishes on its first step after doing one thing.

@@ -57,9 +57,6 @@ public:
     size_t getListenerCount() const;
 
 private:
-    struct Entry {
-        RefPtr<EventListener> listener;
-    };
     std::vector<EventListener*> orderedListeners(EventListener::Kind kind);
     void dispatchTouch(EventTouch::Code code, int id, Vec2 location);
     bool listenerActive(EventListener* l) const;
@@ -70,7 +67,6 @@ private:
     uint64_t orderCounter_ = 0;
     int dispatching_ = 0;
     std::deque<std::vector<EventListener*>> customScratch_;
-    bool dirty_ = false;
 };
 
 } // namespace orb
