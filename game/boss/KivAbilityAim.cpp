@@ -1,0 +1,2 @@
+// KivAbilityAim: placeholder; the attack itself is not built yet.
+#include "boss/KivAbilityAim.h"

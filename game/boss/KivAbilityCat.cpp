@@ -1,0 +1,2 @@
+// KivAbilityCat: placeholder; the attack itself is not built yet.
+#include "boss/KivAbilityCat.h"

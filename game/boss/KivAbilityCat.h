@@ -1,0 +1,13 @@
+// KivAbilityCat: placeholder until the attack is built; it runs nothing, never hits and ends
+// 0.4 s after each run (see KivAbilityPlaceholder).
+#pragma once
+
+#include "boss/KivAbility.h"
+
+class KivAbilityCat : public KivAbilityPlaceholder {
+public:
+    // Allocates and initialises the ability for `hero`; null when init fails.
+    static orb::RefPtr<KivAbilityCat> createAbility(KivHero* hero) {
+        return Kiv::Detail::createAbility<KivAbilityCat>(hero);
+    }
+};

@@ -1,0 +1,2 @@
+// KivAbilityLasers: placeholder; the attack itself is not built yet.
+#include "boss/KivAbilityLasers.h"

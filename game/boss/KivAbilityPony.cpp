@@ -1,0 +1,2 @@
+// KivAbilityPony: placeholder; the attack itself is not built yet.
+#include "boss/KivAbilityPony.h"

@@ -1,0 +1,2 @@
+// KivAbilityPopcorn: placeholder; the attack itself is not built yet.
+#include "boss/KivAbilityPopcorn.h"

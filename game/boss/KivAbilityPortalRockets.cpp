@@ -1,0 +1,2 @@
+// KivAbilityPortalRockets: placeholder; the attack itself is not built yet.
+#include "boss/KivAbilityPortalRockets.h"

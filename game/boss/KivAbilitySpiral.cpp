@@ -1,0 +1,2 @@
+// KivAbilitySpiral: placeholder; the attack itself is not built yet.
+#include "boss/KivAbilitySpiral.h"

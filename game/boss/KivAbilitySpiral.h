@@ -1,0 +1,13 @@
+// KivAbilitySpiral: placeholder until the attack is built; it runs nothing, never hits and ends
+// 0.4 s after each run (see KivAbilityPlaceholder).
+#pragma once
+
+#include "boss/KivAbility.h"
+
+class KivAbilitySpiral : public KivAbilityPlaceholder {
+public:
+    // Allocates and initialises the ability for `hero`; null when init fails.
+    static orb::RefPtr<KivAbilitySpiral> createAbility(KivHero* hero) {
+        return Kiv::Detail::createAbility<KivAbilitySpiral>(hero);
+    }
+};

@@ -1,0 +1,2 @@
+// KivAbilitySuperExplosionWithShield: placeholder; the attack itself is not built yet.
+#include "boss/KivAbilitySuperExplosionWithShield.h"
