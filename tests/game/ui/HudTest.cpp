@@ -1,6 +1,6 @@
 // The HUD: score growth and its events, levels with banner and achievements, star slots, the
 // slow-motion line.
-#include "SpineFixture.h"
+#include "game/GameFixture.h"
 
 #include "render/DrawNode.h"
 #include "render/Label.h"
@@ -8,13 +8,13 @@
 
 #include <cmath>
 
-namespace spine {
+namespace gametest {
 namespace {
 
-class HudTest : public SpineTest {
+class HudTest : public GameTest {
 protected:
     void SetUp() override {
-        SpineTest::SetUp();
+        GameTest::SetUp();
         layer = startGame();
         ASSERT_NE(layer, nullptr);
         ui = layer->getUI();
@@ -222,4 +222,4 @@ TEST_F(HudTest, HideFadesTheWholeHud) {
 }
 
 } // namespace
-} // namespace spine
+} // namespace gametest

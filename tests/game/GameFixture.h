@@ -1,4 +1,4 @@
-// Shared set-up of the spine tests: a fresh Director at 360 × 640 (no border), the null audio
+// Shared set-up of the game tests: a fresh Director at 360 × 640 (no border), the null audio
 // backend, the recording services plug-in, the generated assets, a scratch data folder with no
 // saved stars, and an observer that logs every event it is given.
 //
@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace spine {
+namespace gametest {
 
 struct LoggedEvent {
     GameEvent event;
@@ -46,7 +46,7 @@ public:
     std::vector<LoggedEvent> events;
 };
 
-class SpineTest : public ::testing::Test {
+class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         namespace fs = std::filesystem;
@@ -54,7 +54,7 @@ protected:
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        dataDir = std::string(ORB_TEST_TMP) + "/spine/" + name;
+        dataDir = std::string(ORB_TEST_TMP) + "/game/" + name;
         fs::remove_all(dataDir);
         fs::create_directories(dataDir);
         auto* files = orb::FileUtils::getInstance();
@@ -106,4 +106,4 @@ protected:
     KivServicesRecording* services = nullptr;
 };
 
-} // namespace spine
+} // namespace gametest

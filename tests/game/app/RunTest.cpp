@@ -1,6 +1,6 @@
 // The run driver: command line, input recordings, content scale, headless runs and their
 // reports, and the record → replay round trip (in this process and through the executable).
-#include "SpineFixture.h"
+#include "game/GameFixture.h"
 #include "app/InputLog.h"
 #include "app/KivApplication.h"
 #include "app/RunDriver.h"
@@ -14,7 +14,7 @@
 #include <optional>
 #include <sstream>
 
-namespace spine {
+namespace gametest {
 namespace {
 
 using namespace Kiv::Run;
@@ -126,7 +126,7 @@ TEST(StartUp, ContentScaleFollowsTheFrameHeight) {
         EXPECT_FLOAT_EQ(KivApplication::contentScaleForFrameHeight(r.h), r.scale) << r.h;
 }
 
-class LifecycleTest : public SpineTest {};
+class LifecycleTest : public GameTest {};
 
 // The music is paused only while the app is in the background; the frame loop stops with it.
 TEST_F(LifecycleTest, BackgroundPausesTheLoopAndTheMusicUntilForeground) {
@@ -171,7 +171,7 @@ TEST_F(LifecycleTest, LaunchPreloadsTheAtlasImagesThenStartsAGame) {
 
 // --- runs --------------------------------------------------------------------------------
 
-class RunTest : public SpineTest {
+class RunTest : public GameTest {
 protected:
     Options headless(uint64_t frames) {
         Options o;
@@ -294,4 +294,4 @@ TEST_F(RunTest, ExecutableRecordsAndReplays) {
 #endif
 
 } // namespace
-} // namespace spine
+} // namespace gametest

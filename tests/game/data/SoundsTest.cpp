@@ -1,7 +1,7 @@
 // Tests of KivGameSounds against the recording null audio backend: the instance limit and the
 // preload order, every effect's file and volume, the two boom files, the saved sound switch,
 // music replacement, sound off while music plays, and freezing the music with the app.
-#include "TestDirs.h"
+#include "game/TestDirs.h"
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
 

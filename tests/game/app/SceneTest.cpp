@@ -1,11 +1,11 @@
 // The game scene: creation (music, banner ad), replay, the end of a game, the back key.
-#include "SpineFixture.h"
+#include "game/GameFixture.h"
 #include "data/KivGameSounds.h"
 
-namespace spine {
+namespace gametest {
 namespace {
 
-class SceneTest : public SpineTest {
+class SceneTest : public GameTest {
 protected:
     int loopedPlays() const {
         int n = 0;
@@ -98,4 +98,4 @@ TEST_F(SceneTest, BackKeyLeavesAtOnceWithoutEndOfGameHandling) {
 }
 
 } // namespace
-} // namespace spine
+} // namespace gametest

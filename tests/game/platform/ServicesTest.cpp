@@ -1,7 +1,7 @@
 // Tests of the services facade through the recording plug-in: the start-up order, the names
 // every enumeration maps to, arguments and answers passing through, the desktop plug-in's one
 // line per call, and the share seam (desktop clipboard + log, recording double).
-#include "TestDirs.h"
+#include "game/TestDirs.h"
 
 #include "platform/KivHost.h"
 #include "platform/KivHostDesktop.h"

@@ -1,5 +1,5 @@
 // The ship: orbit motion in real time, tangent rotation, blink-in and hide timing.
-#include "SpineFixture.h"
+#include "game/GameFixture.h"
 #include "core/KivHero.h"
 
 #include "render/Sprite.h"
@@ -8,14 +8,14 @@
 
 #include <cmath>
 
-namespace spine {
+namespace gametest {
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 const orb::Vec2 kCenter(180, 356);
 constexpr float kRadius = 162;
 
-class HeroTest : public SpineTest {
+class HeroTest : public GameTest {
 protected:
     // A ship in a running scene, so its actions advance with the Director.
     KivHero* heroInScene() {
@@ -192,4 +192,4 @@ TEST_F(HeroTest, StreakIsMadeOnceAndFollowsTheShip) {
 }
 
 } // namespace
-} // namespace spine
+} // namespace gametest

@@ -3,7 +3,7 @@
 // the whole-file replace that leaves nothing but "GD" behind.
 #include "data/GD.h"
 
-#include "TestDirs.h"
+#include "game/TestDirs.h"
 
 #include <gtest/gtest.h>
 

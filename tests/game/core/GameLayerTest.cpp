@@ -1,17 +1,17 @@
 // The game layer: arena geometry, touch and key rules, motion events, the ship's fate and the
 // hub's relay.
-#include "SpineFixture.h"
+#include "game/GameFixture.h"
 
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 
-namespace spine {
+namespace gametest {
 namespace {
 
-class GameLayerTest : public SpineTest {
+class GameLayerTest : public GameTest {
 protected:
     void SetUp() override {
-        SpineTest::SetUp();
+        GameTest::SetUp();
         layer = startGame();
         ASSERT_NE(layer, nullptr);
         game = layer->getGame();
@@ -56,7 +56,7 @@ struct TouchCase {
     KivHero::State expected;
 };
 
-class TouchSplit : public SpineTest, public ::testing::WithParamInterface<TouchCase> {};
+class TouchSplit : public GameTest, public ::testing::WithParamInterface<TouchCase> {};
 
 // The split is the middle of the visible area. On a screen narrower than 9:16 the visible area
 // starts right of x = 0; the old rule (half the visible width alone) would steer x = 160 right.
@@ -227,4 +227,4 @@ TEST_F(GameLayerTest, EachGameSeedsTheRandomStreamFromTheSeedPolicy) {
 }
 
 } // namespace
-} // namespace spine
+} // namespace gametest

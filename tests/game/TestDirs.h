@@ -21,7 +21,7 @@ inline std::string freshWritableDir() {
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name)
         if (c == '/') c = '_';
-    const std::filesystem::path dir = std::filesystem::path(ORB_TEST_TMP) / "foundation" / name;
+    const std::filesystem::path dir = std::filesystem::path(ORB_TEST_TMP) / "game" / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string path = dir.string() + "/";

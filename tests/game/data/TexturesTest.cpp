@@ -60,7 +60,7 @@ protected:
         oldRoot_ = files->getDefaultResourceRootPath();
         oldPaths_ = files->getSearchPaths();
         const std::filesystem::path root =
-            std::filesystem::path(ORB_TEST_TMP) / "foundation" / "textures";
+            std::filesystem::path(ORB_TEST_TMP) / "data" / "textures";
         std::filesystem::remove_all(root);
         // Width = id + 1, so each texture proves it came from its own file.
         for (const Row& r : kRows) {
