@@ -1,5 +1,5 @@
-// orb_demo: the renderer's test scene in a window: a starfield (three particle layers and the
-// warp streaks), the ship's motion streak on its orbit, 300 sprites, labels, rings and a menu
+// busy_scene_demo: the renderer's test scene in a window: a starfield (three particle layers and
+// the warp streaks), the ship's motion streak on its orbit, 300 sprites, labels, rings and a menu
 // button that toggles the warp streaks.
 //
 // Window mode runs until the window closes (Escape too), stepping at a fixed 1/60 s from real
