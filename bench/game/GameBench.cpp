@@ -6,6 +6,8 @@
 #include "app/KivGameScene.h"
 #include "app/RunDriver.h"
 #include "core/KivGame.h"
+#include "support/Assets.h"
+#include "support/ScratchDir.h"
 
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
@@ -16,19 +18,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
 namespace {
 
+// The generated assets, and saved data in a scratch folder of the build tree.
 void useAssets() {
-    auto* files = orb::FileUtils::getInstance();
-    files->setDefaultResourceRootPath(std::string(VELTRANIX_ASSET_DIR) + "/");
-    files->setSearchPaths({});
-    files->addSearchPath("images");
-    files->addSearchPath("db");
-    const std::string data = std::filesystem::temp_directory_path().string() + "/veltranix-bench";
-    std::filesystem::create_directories(data);
-    files->setWritablePath(data);
+    orbtest::useGeneratedAssets(orbtest::freshScratchDir("bench", "game").string() + "/");
 }
 
 void BM_GameSceneFrame(benchmark::State& state) {
@@ -68,7 +62,7 @@ void BM_HeadlessAutoplayRun(benchmark::State& state) {
     o.autoplay = true;
     o.seed = 3;
     o.frames = 1200;
-    o.assetsDir = VELTRANIX_ASSET_DIR;
+    o.assetsDir = orbtest::assetDir().string();
     o.quiet = true;
     for (auto _ : state) {
         auto r = Kiv::Run::runGame(o);

@@ -5,6 +5,7 @@
 // listeners. Two slots of each armature are additive; all slots share one atlas, so a frame
 // should be one draw call (draw_calls).
 #include "AllocCounter.h"
+#include "support/ScratchDir.h"
 
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
@@ -69,8 +70,7 @@ std::string makeSkeleton() {
 }
 
 std::string prepareFiles() {
-    const auto dir = std::filesystem::temp_directory_path() / "orb_skeleton_bench";
-    std::filesystem::create_directories(dir);
+    const auto dir = orbtest::freshScratchDir("bench", "skeleton");
     const std::string fixtures = std::string(ORB_SOURCE_DIR) + "/tests/engine/skeleton/fixtures/";
     for (const char* f : {"Test_tex.json", "Test_tex.png"})
         std::filesystem::copy_file(fixtures + f, dir / f,

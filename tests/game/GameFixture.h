@@ -9,6 +9,8 @@
 #include "core/KivGame.h"
 #include "core/KivObserver.h"
 #include "data/GD.h"
+#include "support/Assets.h"
+#include "support/TestDir.h"
 
 #include "audio/AudioEngine.h"
 #include "platform/FileUtils.h"
@@ -20,11 +22,18 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace gametest {
+
+// A fresh, empty folder for the running test, made the engine's writable directory so nothing
+// touches the player's real saved data; returns its path (ends with '/').
+inline std::string freshWritableDir() {
+    const std::string path = orbtest::freshTestDir("game").string() + "/";
+    orb::FileUtils::getInstance()->setWritablePath(path);
+    return path;
+}
 
 struct LoggedEvent {
     GameEvent event;
@@ -49,20 +58,8 @@ public:
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dataDir = std::string(ORB_TEST_TMP) + "/game/" + name;
-        fs::remove_all(dataDir);
-        fs::create_directories(dataDir);
-        auto* files = orb::FileUtils::getInstance();
-        files->setDefaultResourceRootPath(std::string(ORB_TEST_ASSETS) + "/");
-        files->setSearchPaths({});
-        files->addSearchPath("images");
-        files->addSearchPath("db");
-        files->setWritablePath(dataDir);
+        dataDir = freshWritableDir();
+        orbtest::useGeneratedAssets(dataDir);
         auto& saved = Kiv::GD::Shared::getInstance()->getSaved();
         saved.initGDFile();
         saved.set("CNT_STARS", orb::Value(0));

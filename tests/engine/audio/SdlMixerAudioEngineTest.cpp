@@ -6,6 +6,8 @@
 #include "audio/internal/SdlMixerAudioEngine.h"
 
 #include "TestSounds.h"
+#include "support/Env.h"
+#include "support/LogCapture.h"
 
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
@@ -48,7 +50,7 @@ class SdlMixer : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // Quiet and present in CI; a driver chosen by the caller is respected.
-        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+        orbtest::useDummyAudio();
         fs::create_directories(soundDir() / "sounds");
         ASSERT_TRUE(test::writeTestWav(wavPath(), 0.1));
         ASSERT_TRUE(test::writeTestOgg(oggPath(), 0.3));
@@ -58,24 +60,16 @@ protected:
         std::string why;
         audio_ = SdlMixerAudioEngine::open(&why);
         if (!audio_) GTEST_SKIP() << "SDL cannot open audio: " << why;
-        oldSink_ = setLogSink([this](LogLevel, const std::string& tag, const std::string& line) {
-            logs_.push_back(tag + ": " + line);
-        });
+        log_.emplace();
     }
     void TearDown() override {
-        if (audio_) setLogSink(oldSink_);
+        log_.reset();
         audio_.reset();
     }
-    int audioLogs() const {
-        int n = 0;
-        for (const auto& l : logs_)
-            n += l.rfind("AUDIO: ", 0) == 0 ? 1 : 0;
-        return n;
-    }
+    int audioLogs() const { return int(log_->countTag("AUDIO")); }
 
     std::unique_ptr<SdlMixerAudioEngine> audio_;
-    std::vector<std::string> logs_;
-    LogSink oldSink_;
+    std::optional<orbtest::LogCapture> log_;
 };
 
 TEST_F(SdlMixer, AOneShotEndsAndFreesItsId) {
@@ -248,46 +242,22 @@ TEST_F(SdlMixer, OnlyOneMixerBackendAtATime) {
     EXPECT_FALSE(why.empty());
 }
 
-// Sets an environment variable for one scope and puts the old value back.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value, 1);
-    }
-    ~EnvVar() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST(DefaultAudioEngine, FallsBackToNullWithOneLogLine) {
-    std::vector<std::string> logs;
-    LogSink old = setLogSink([&](LogLevel, const std::string& tag, const std::string& line) {
-        logs.push_back(tag + ": " + line);
-    });
+    orbtest::LogCapture log;
     {
-        EnvVar driver("SDL_AUDIODRIVER", "no-such-driver");
+        orbtest::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
         auto engine = createDefaultAudioEngine();
         ASSERT_NE(engine, nullptr);
         EXPECT_STREQ(engine->backendName(), "null");
         // The stand-in still keeps books.
         EXPECT_GE(engine->play2d("a.ogg"), 0);
     }
-    setLogSink(old);
-    ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0].rfind("AUDIO: ", 0), 0u) << logs[0];
+    ASSERT_EQ(log.lines.size(), 1u) << log.dump();
+    EXPECT_EQ(log.lines[0].tag, "AUDIO") << log.dump();
 }
 
 TEST(DefaultAudioEngine, UsesTheMixerWhenADeviceOpens) {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    orbtest::useDummyAudio();
     std::string why;
     if (!SdlMixerAudioEngine::open(&why)) GTEST_SKIP() << "SDL cannot open audio: " << why;
     auto engine = createDefaultAudioEngine();

@@ -1,5 +1,5 @@
 // Tiny sound files written by the tests themselves: a PCM WAV (exact length) and an OGG Vorbis
-// sine made with libvorbisenc, so the mixer tests need no generated asset tree.
+// sine made with the asset generator's encoder, so the mixer tests need no generated asset tree.
 #pragma once
 
 #include <string>

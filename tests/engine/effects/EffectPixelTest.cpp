@@ -1,5 +1,5 @@
 // Particles and streaks on real GL (offscreen): the pixels land where the simulation says.
-#include "engine/render/RenderTestUtil.h"
+#include "support/GLFixture.h"
 
 #include "render/MotionStreak.h"
 #include "render/ParticleSystem.h"

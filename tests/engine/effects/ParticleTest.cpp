@@ -1,6 +1,6 @@
 // Particle emission, integration, positioning, scheduling and quad output.
-#include "CaptureRenderer.h"
 #include "engine/scene/SceneFixture.h"
+#include "support/CaptureRenderer.h"
 
 #include "render/ParticleSystem.h"
 #include "render/Texture.h"
@@ -327,7 +327,7 @@ protected:
         return ps;
     }
     orb::RefPtr<orb::Texture> tex;
-    CaptureRenderer renderer;
+    orbtest::CaptureRenderer renderer;
 };
 
 Vec2 quadCentre(const std::vector<orb::Vertex>& v, size_t quad) {

@@ -1,6 +1,6 @@
 // MotionStreak recording, fading and strip output.
-#include "CaptureRenderer.h"
 #include "engine/scene/SceneFixture.h"
+#include "support/CaptureRenderer.h"
 
 #include "render/MotionStreak.h"
 
@@ -27,7 +27,7 @@ protected:
             s->update(kDt);
         }
     }
-    CaptureRenderer renderer;
+    orbtest::CaptureRenderer renderer;
 };
 
 TEST_F(StreakTest, RejectsNonPositiveFadeOrStroke) {

@@ -1,6 +1,7 @@
 // FileUtils: search-path order, name resolution, whole-file reads, the writable folder and the
 // atomic write (no temporary left behind, the old file kept on every failure).
 #include "FilesTestUtil.h"
+#include "support/Env.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -17,14 +18,14 @@ protected:
     void SetUp() override {
         FilesTest::SetUp();
         root_ = dir_ / "assets";
-        writeRaw(root_ / "a.txt", "root a");
-        writeRaw(root_ / "only-root.txt", "root only");
-        writeRaw(root_ / "images" / "a.txt", "images a");
-        writeRaw(root_ / "images" / "b.txt", "images b");
-        writeRaw(root_ / "db" / "a.txt", "db a");
-        writeRaw(root_ / "db" / "b.txt", "db b");
-        writeRaw(root_ / "db" / "c.txt", "db c");
-        writeRaw(dir_ / "outside.txt", "outside");
+        writeFile(root_ / "a.txt", "root a");
+        writeFile(root_ / "only-root.txt", "root only");
+        writeFile(root_ / "images" / "a.txt", "images a");
+        writeFile(root_ / "images" / "b.txt", "images b");
+        writeFile(root_ / "db" / "a.txt", "db a");
+        writeFile(root_ / "db" / "b.txt", "db b");
+        writeFile(root_ / "db" / "c.txt", "db c");
+        writeFile(dir_ / "outside.txt", "outside");
         fs::create_directories(root_ / "emptydir");
         FileUtils::getInstance()->setDefaultResourceRootPath(root_.string());
         FileUtils::getInstance()->setSearchPaths({""});
@@ -59,7 +60,7 @@ TEST_F(SearchPathTest, FirstListedPathWins) {
         EXPECT_EQ(fu->isFileExist(r.name), r.contents.has_value());
         if (r.contents) {
             ASSERT_FALSE(full.empty());
-            EXPECT_EQ(readRaw(full), *r.contents);
+            EXPECT_EQ(readFile(full), *r.contents);
             EXPECT_EQ(fu->getStringFromFile(r.name), *r.contents);
         } else {
             EXPECT_EQ(full, "");
@@ -71,12 +72,12 @@ TEST_F(SearchPathTest, FirstListedPathWins) {
 TEST_F(SearchPathTest, SetSearchPathsReplacesTheOrderAndKeepsTheRootLast) {
     auto* fu = FileUtils::getInstance();
     fu->setSearchPaths({"db", "images"});
-    EXPECT_EQ(readRaw(fu->fullPathForFilename("a.txt")), "db a");
-    EXPECT_EQ(readRaw(fu->fullPathForFilename("b.txt")), "db b");
-    EXPECT_EQ(readRaw(fu->fullPathForFilename("only-root.txt")), "root only");
+    EXPECT_EQ(readFile(fu->fullPathForFilename("a.txt")), "db a");
+    EXPECT_EQ(readFile(fu->fullPathForFilename("b.txt")), "db b");
+    EXPECT_EQ(readFile(fu->fullPathForFilename("only-root.txt")), "root only");
     // An absolute search path is used as it stands.
     fu->setSearchPaths({(root_ / "images").string()});
-    EXPECT_EQ(readRaw(fu->fullPathForFilename("a.txt")), "images a");
+    EXPECT_EQ(readFile(fu->fullPathForFilename("a.txt")), "images a");
 }
 
 TEST_F(SearchPathTest, AbsoluteNamesBypassTheSearchPaths) {
@@ -90,16 +91,16 @@ TEST_F(SearchPathTest, MovingTheRootMovesThePathsThatHangFromIt) {
     auto* fu = FileUtils::getInstance();
     fu->addSearchPath("images");
     const fs::path other = dir_ / "other";
-    writeRaw(other / "images" / "x.txt", "other x");
+    writeFile(other / "images" / "x.txt", "other x");
     fu->setDefaultResourceRootPath(other.string());
-    EXPECT_EQ(readRaw(fu->fullPathForFilename("x.txt")), "other x");
+    EXPECT_EQ(readFile(fu->fullPathForFilename("x.txt")), "other x");
     EXPECT_EQ(fu->fullPathForFilename("only-root.txt"), "");
 }
 
 TEST_F(FilesTest, ReadsBinaryFilesWhole) {
     std::string bytes("a\0b\xff\n\r", 6);
     bytes += std::string(200000, 'z'); // bigger than one read
-    writeRaw(dir_ / "bin", bytes);
+    writeFile(dir_ / "bin", bytes);
     auto* fu = FileUtils::getInstance();
     EXPECT_EQ(fu->getStringFromFile((dir_ / "bin").string()), bytes);
     auto data = fu->getDataFromFile((dir_ / "bin").string());
@@ -108,36 +109,14 @@ TEST_F(FilesTest, ReadsBinaryFilesWhole) {
 }
 
 TEST_F(FilesTest, RemoveFile) {
-    writeRaw(dir_ / "gone", "x");
+    writeFile(dir_ / "gone", "x");
     auto* fu = FileUtils::getInstance();
     EXPECT_TRUE(fu->removeFile((dir_ / "gone").string()));
     EXPECT_FALSE(fs::exists(dir_ / "gone"));
     EXPECT_FALSE(fu->removeFile((dir_ / "gone").string()));
 }
 
-// Sets an environment variable for one scope and puts the old value back.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value != nullptr) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~EnvVar() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using orbtest::ScopedEnv;
 
 TEST_F(FilesTest, WritableFolderFollowsXdgThenHomeAndIsCreatedOnDemand) {
     auto* fu = FileUtils::getInstance();
@@ -153,10 +132,10 @@ TEST_F(FilesTest, WritableFolderFollowsXdgThenHomeAndIsCreatedOnDemand) {
         {"xdg empty", "", home + "/.local/share/veltranix/"},
         {"xdg relative", "relative/dir", home + "/.local/share/veltranix/"},
     };
-    EnvVar h("HOME", home.c_str());
+    ScopedEnv h("HOME", home.c_str());
     for (const auto& r : rows) {
         SCOPED_TRACE(r.label);
-        EnvVar x("XDG_DATA_HOME", r.xdgValue);
+        ScopedEnv x("XDG_DATA_HOME", r.xdgValue);
         fu->setWritablePath(""); // back to the default, recomputed
         fs::remove_all(r.expected);
         EXPECT_EQ(fu->getWritablePath(), r.expected);
@@ -178,19 +157,19 @@ TEST_F(FilesTest, AtomicWriteReplacesAndLeavesNoTemporary) {
     auto* fu = FileUtils::getInstance();
     const std::string target = (dir_ / "GD").string();
     ASSERT_TRUE(fu->writeStringToFile("first", target));
-    EXPECT_EQ(readRaw(target), "first");
+    EXPECT_EQ(readFile(target), "first");
     ASSERT_TRUE(fu->writeStringToFile("second, longer", target));
-    EXPECT_EQ(readRaw(target), "second, longer");
+    EXPECT_EQ(readFile(target), "second, longer");
     ASSERT_TRUE(fu->writeStringToFile("", target));
-    EXPECT_EQ(readRaw(target), "");
+    EXPECT_EQ(readFile(target), "");
     EXPECT_EQ(listDir(dir_), std::vector<std::string>{"GD"});
 }
 
 TEST_F(FilesTest, AtomicWriteFailuresKeepTheOldFile) {
     auto* fu = FileUtils::getInstance();
-    writeRaw(dir_ / "keep" / "GD", "old");
+    writeFile(dir_ / "keep" / "GD", "old");
     fs::create_directories(dir_ / "isdir" / "GD" / "child");
-    writeRaw(dir_ / "plainfile", "x");
+    writeFile(dir_ / "plainfile", "x");
     struct Row {
         const char* label;
         fs::path target;
@@ -202,23 +181,23 @@ TEST_F(FilesTest, AtomicWriteFailuresKeepTheOldFile) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.label);
-        logs_.clear();
+        clearLogs();
         EXPECT_FALSE(fu->writeStringToFile("new", r.target.string()));
         EXPECT_EQ(logCount("FILES"), 1);
     }
-    EXPECT_EQ(readRaw(dir_ / "keep" / "GD"), "old");
+    EXPECT_EQ(readFile(dir_ / "keep" / "GD"), "old");
     EXPECT_EQ(listDir(dir_ / "keep"), std::vector<std::string>{"GD"});
     EXPECT_EQ(listDir(dir_ / "isdir"), std::vector<std::string>{"GD"});
     EXPECT_TRUE(fs::is_directory(dir_ / "isdir" / "GD" / "child"));
     EXPECT_FALSE(fs::exists(dir_ / "nofolder"));
-    EXPECT_EQ(readRaw(dir_ / "plainfile"), "x");
+    EXPECT_EQ(readFile(dir_ / "plainfile"), "x");
 }
 
 // Root ignores folder permissions, so as root the write runs in a child that has dropped to
 // "nobody" first.
 TEST_F(FilesTest, AtomicWriteIntoReadOnlyFolderKeepsTheOldFile) {
     const fs::path ro = dir_ / "ro";
-    writeRaw(ro / "GD", "old");
+    writeFile(ro / "GD", "old");
     fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                             fs::perms::group_exec | fs::perms::others_read |
                             fs::perms::others_exec);
@@ -241,7 +220,7 @@ TEST_F(FilesTest, AtomicWriteIntoReadOnlyFolderKeepsTheOldFile) {
     }
     fs::permissions(ro, fs::perms::owner_all);
     EXPECT_FALSE(wrote);
-    EXPECT_EQ(readRaw(ro / "GD"), "old");
+    EXPECT_EQ(readFile(ro / "GD"), "old");
     EXPECT_EQ(listDir(ro), std::vector<std::string>{"GD"});
 }
 
@@ -249,7 +228,7 @@ TEST_F(FilesTest, AtomicWriteIntoReadOnlyFolderKeepsTheOldFile) {
 // too) removes the temporary and leaves the old file as it was.
 TEST_F(FilesTest, AtomicWriteThatFailsMidwayKeepsTheOldFile) {
     const fs::path target = dir_ / "GD";
-    writeRaw(target, "old");
+    writeFile(target, "old");
     struct sigaction ignore {
     }, oldAction{};
     ignore.sa_handler = SIG_IGN;
@@ -264,14 +243,14 @@ TEST_F(FilesTest, AtomicWriteThatFailsMidwayKeepsTheOldFile) {
     ::setrlimit(RLIMIT_FSIZE, &oldLimit);
     ::sigaction(SIGXFSZ, &oldAction, nullptr);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(readRaw(target), "old");
+    EXPECT_EQ(readFile(target), "old");
     EXPECT_EQ(listDir(dir_), std::vector<std::string>{"GD"});
     EXPECT_EQ(logCount("FILES"), 1);
 }
 
 TEST_F(FilesTest, AtomicWriteKeepsTheOldPermissions) {
     const fs::path target = dir_ / "GD";
-    writeRaw(target, "old");
+    writeFile(target, "old");
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
     ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile("new", target.string()));
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,

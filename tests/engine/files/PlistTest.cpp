@@ -188,8 +188,8 @@ TEST_F(FilesTest, CorruptFilesReadAsAnEmptyMapWithOneLogLine) {
         SCOPED_TRACE(r.label);
         const fs::path p = dir_ / "corrupt.plist";
         fs::remove(p);
-        if (r.contents) writeRaw(p, *r.contents);
-        logs_.clear();
+        if (r.contents) writeFile(p, *r.contents);
+        clearLogs();
         EXPECT_TRUE(fu->getValueMapFromFile(p.string()).empty());
         EXPECT_EQ(logCount("FILES"), 1);
         if (r.contents) {

@@ -1,5 +1,7 @@
 // Application loop: fixed steps in every mode, the per-step callbacks, audio ticks, lifecycle
 // handlers, launch failure, offscreen capture; and the SDL key mapping.
+#include "support/Env.h"
+
 #include "audio/AudioEngine.h"
 #include "platform/Application.h"
 #include "platform/internal/Keys.h"
@@ -174,7 +176,7 @@ TEST_F(AppTest, BackgroundStopsStepsAndForegroundResumes) {
 // time, focus loss stops them and calls the background handler, focus back resumes; every step
 // is still a fixed 1/60 s of game time.
 TEST_F(AppTest, WindowLoopPausesInTheBackgroundAndComesBack) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    orbtest::useOffscreenVideo();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS), 0) << SDL_GetError();
     TestApp app;
     uint64_t framesAtBackground = 0;
@@ -243,7 +245,7 @@ TEST_F(AppTest, AudioEngineIsTickedOncePerStep) {
 }
 
 TEST_F(AppTest, OffscreenRunDrawsAndCaptures) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    orbtest::useOffscreenVideo();
     const std::string dir = std::string(ORB_TEST_TMP) + "/platform";
     std::filesystem::create_directories(dir);
     const std::string last = dir + "/last.png", mid = dir + "/mid.png";

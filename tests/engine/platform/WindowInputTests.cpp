@@ -2,6 +2,8 @@
 // fingers become touches in design space (several at once), keys map and F11 / Alt+Enter are
 // kept for fullscreen, focus and minimise report background / foreground, resizes reach the
 // Director.
+#include "support/Env.h"
+
 #include "platform/Clipboard.h"
 #include "platform/Window.h"
 #include "scene/Director.h"
@@ -26,7 +28,7 @@ struct Seen {
 class WindowInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        orbtest::useOffscreenVideo();
         Director* d = Director::getInstance();
         d->reset();
         WindowConfig wc;

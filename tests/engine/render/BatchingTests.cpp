@@ -1,6 +1,6 @@
 // Batching and counters: the same scene gives the same draw calls on the counting backend and
 // on GL; a run of one texture + blend is one draw call, and each state change closes a batch.
-#include "RenderTestUtil.h"
+#include "support/GLFixture.h"
 
 #include "platform/Application.h"
 #include "render/DrawNode.h"

@@ -1,6 +1,7 @@
 // The demo scene drawn offscreen through the real Application loop: a screenshot lands in the
 // build tree (test-tmp/render/demo.png) and shows what each node kind should put on screen.
 #include "demo/DemoScene.h"
+#include "support/Env.h"
 
 #include "platform/Application.h"
 #include "render/Image.h"
@@ -47,7 +48,7 @@ DemoRun runDemo(RunMode mode, const std::string& capture) {
 }
 
 TEST(Demo, OffscreenScreenshotShowsTheScene) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    orbtest::useOffscreenVideo();
     const std::string dir = std::string(ORB_TEST_TMP) + "/render";
     std::filesystem::create_directories(dir);
     const std::string png = dir + "/demo.png";

@@ -1,6 +1,7 @@
 // Label layout without GL: lines and alignment, UTF-8, empty text, spacing and colours, and the
 // shared glyph atlas.
-#include "RenderTestUtil.h"
+#include "support/CaptureRenderer.h"
+#include "support/GLFixture.h"
 
 #include "render/Label.h"
 #include "render/internal/FontAtlas.h"
@@ -14,21 +15,16 @@ namespace {
 
 // Glyph quads drawn for `l` in node space, via the counting renderer.
 std::vector<Quad> glyphQuads(Label& l) {
-    struct Capture final : Renderer {
-        std::vector<Quad> quads;
-        const char* backendName() const override { return "capture"; }
-        bool isHeadless() const override { return true; }
-        void backendBeginFrame(const ViewProjection&, const Color4F&) override {}
-        void backendDraw(const Batch& b) override {
-            for (size_t i = 0; i + 3 < b.vertexCount; i += 4)
-                quads.push_back(
-                    {b.vertices[i], b.vertices[i + 1], b.vertices[i + 2], b.vertices[i + 3]});
-        }
-    } r;
+    CaptureRenderer r;
     r.beginFrame();
     l.draw(&r, Affine::identity());
     r.endFrame();
-    return r.quads;
+    std::vector<Quad> quads;
+    for (const auto& b : r.batches)
+        for (size_t i = 0; i + 3 < b.vertices.size(); i += 4)
+            quads.push_back(
+                {b.vertices[i], b.vertices[i + 1], b.vertices[i + 2], b.vertices[i + 3]});
+    return quads;
 }
 
 struct AlignCase {

@@ -1,5 +1,5 @@
 // Offscreen pixel tests: what each node kind puts on the framebuffer, read back from real GL.
-#include "RenderTestUtil.h"
+#include "support/GLFixture.h"
 
 #include "render/DrawNode.h"
 #include "render/Image.h"

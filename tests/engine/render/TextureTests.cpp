@@ -1,6 +1,6 @@
 // Texture loading and the cache: one object per resolved path, decoded once, premultiplied,
 // corrupt or missing files give null without crashing; sprites from the cache.
-#include "RenderTestUtil.h"
+#include "support/GLFixture.h"
 
 #include "platform/FileUtils.h"
 #include "render/Image.h"

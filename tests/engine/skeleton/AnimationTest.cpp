@@ -2,6 +2,7 @@
 // transforms at and between keys, rotation direction, display switching, colour, events, time
 // scale, backwards play, cross-fades, layers, pause.
 #include "SkeletonTestUtil.h"
+#include "support/LogCapture.h"
 
 #include "skeleton/Armature.h"
 #include "skeleton/SkeletonParser.h"
@@ -416,7 +417,7 @@ TEST_P(Anim, PlayReplacesEverything) {
 }
 
 TEST_P(Anim, UnknownAnimationIsNullWithALine) {
-    skeltest::LogCapture log;
+    orbtest::LogCapture log;
     EXPECT_EQ(arm->getAnimation()->fadeIn("nope"), nullptr);
     EXPECT_EQ(log.count("SKELETON"), 1u);
     EXPECT_FALSE(arm->getAnimation()->hasAnimation("nope"));

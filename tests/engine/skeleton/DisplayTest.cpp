@@ -1,6 +1,8 @@
 // Factory and display node: loading through search paths and the texture cache, slot sprites,
 // scheduling (time scale, pause), custom-event dispatch, and the quads drawn.
 #include "SkeletonTestUtil.h"
+#include "support/CaptureRenderer.h"
+#include "support/LogCapture.h"
 
 #include "platform/FileUtils.h"
 #include "render/Renderer.h"
@@ -25,25 +27,7 @@ using namespace orb::skeleton;
 
 namespace {
 
-// Keeps every vertex of the frame (a headless backend that records instead of drawing).
-class CaptureRenderer : public Renderer {
-public:
-    const char* backendName() const override { return "capture"; }
-    bool isHeadless() const override { return true; }
-    struct Drawn {
-        Texture* texture;
-        BlendFunc blend;
-        std::vector<Vertex> vertices;
-    };
-    std::vector<Drawn> batches;
-
-protected:
-    void backendBeginFrame(const ViewProjection&, const Color4F&) override { batches.clear(); }
-    void backendDraw(const Batch& b) override {
-        batches.push_back(
-            {b.texture, b.blend, std::vector<Vertex>(b.vertices, b.vertices + b.vertexCount)});
-    }
-};
+using orbtest::CaptureRenderer;
 
 class Display : public ::testing::Test {
 protected:
@@ -148,7 +132,7 @@ TEST_F(Display, MissingOrBadFilesGiveNull) {
     };
     for (const Row& r : rows) {
         SkeletonFactory f;
-        skeltest::LogCapture log;
+        orbtest::LogCapture log;
         EXPECT_FALSE(r.call(f)) << r.what;
         EXPECT_GE(log.count("SKELETON"), 1u) << r.what;
         EXPECT_LE(log.lines.size(), 2u) << r.what; // the texture cache may add its own line
@@ -287,7 +271,7 @@ TEST_F(Display, DispatchMustBeEnabledFirst) {
     scene->addChild(d);
     int heard = 0;
     {
-        skeltest::LogCapture log;
+        orbtest::LogCapture log;
         d->addEventListener("loopComplete", [&](EventObject*) { ++heard; });
         EXPECT_EQ(log.count("before event dispatch was enabled"), 1u);
     }
@@ -529,7 +513,7 @@ TEST_F(Display, UvsUseTheAtlasDeclaredSize) {
 TEST_F(Display, BothVersionsBuildAlike) {
     SkeletonFactory f45, f55;
     auto a = build(f45, "Test45_ske.json");
-    skeltest::LogCapture quiet; // the 5.5 fixture's skip line
+    orbtest::LogCapture quiet; // the 5.5 fixture's skip line
     auto b = build(f55, "Test55_ske.json");
     ASSERT_TRUE(a && b);
     scene->addChild(a);

@@ -1,6 +1,7 @@
 // Skeleton and atlas parsing: both fixture versions read to the same data, the y-up conversion,
 // skipped features, and one row per corrupt-file shape.
 #include "SkeletonTestUtil.h"
+#include "support/LogCapture.h"
 
 #include "skeleton/Armature.h"
 #include "skeleton/SkeletonParser.h"
@@ -10,7 +11,7 @@
 #include <cmath>
 
 using namespace orb::skeleton;
-using skeltest::LogCapture;
+using orbtest::LogCapture;
 using skeltest::readFixture;
 
 namespace {
@@ -193,8 +194,8 @@ TEST_P(BadSkeleton, GivesNullAndOneLine) {
     EXPECT_FALSE(data);
     EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("SKELETON"), std::string::npos);
-    EXPECT_NE(log.lines[0].find("bad.json"), std::string::npos);
+    EXPECT_NE(log.lines[0].text().find("SKELETON"), std::string::npos);
+    EXPECT_NE(log.lines[0].text().find("bad.json"), std::string::npos);
 }
 
 const BadFile kBadSkeletons[] = {

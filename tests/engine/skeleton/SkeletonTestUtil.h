@@ -1,12 +1,10 @@
-// Helpers shared by the skeleton tests: fixture paths, file reading, log capture.
+// Helpers shared by the skeleton tests: fixture paths and fixture reading (log capture is
+// support/LogCapture.h).
 #pragma once
-
-#include "base/Log.h"
 
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace skeltest {
 
@@ -20,25 +18,5 @@ inline std::string readFixture(const std::string& name) {
     ss << f.rdbuf();
     return ss.str();
 }
-
-// Collects log lines while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        prev_ = orb::setLogSink([this](orb::LogLevel, const std::string& tag,
-                                       const std::string& l) { lines.push_back(tag + ": " + l); });
-    }
-    ~LogCapture() { orb::setLogSink(prev_); }
-    size_t count(const std::string& needle) const {
-        size_t n = 0;
-        for (const auto& l : lines)
-            if (l.find(needle) != std::string::npos) ++n;
-        return n;
-    }
-    std::vector<std::string> lines;
-
-private:
-    orb::LogSink prev_;
-};
 
 } // namespace skeltest

@@ -1,6 +1,6 @@
 // The ship: orbit motion in real time, tangent rotation, blink-in and hide timing.
-#include "game/GameFixture.h"
 #include "core/KivHero.h"
+#include "game/GameFixture.h"
 
 #include "render/Sprite.h"
 #include "scene/Scene.h"
@@ -159,7 +159,7 @@ TEST_F(HeroTest, ShowRightAfterHideCancelsThePendingHide) {
 TEST_F(HeroTest, SkeletonBodyIsTheCollisionDiameterAndLoopSpeedFollowsTheState) {
     auto hero = KivHero::create(kCenter, kRadius);
     auto* display = dynamic_cast<orb::skeleton::ArmatureDisplay*>(hero->getDisplay());
-    if (!display) GTEST_SKIP() << "ship skeleton not in the asset tree";
+    ASSERT_NE(display, nullptr) << "the ship skeleton was not generated (assets/db/ship_2)";
     orb::skeleton::Slot* body = display->getArmature()->getSlot("body_1");
     ASSERT_NE(body, nullptr);
     ASSERT_NE(body->getDisplay(), nullptr);

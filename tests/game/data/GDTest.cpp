@@ -3,7 +3,9 @@
 // the whole-file replace that leaves nothing but "GD" behind.
 #include "data/GD.h"
 
-#include "game/TestDirs.h"
+#include "game/GameFixture.h"
+#include "support/LogCapture.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +13,9 @@
 
 namespace {
 
-using foundation_test::filesIn;
-using foundation_test::freshWritableDir;
-using foundation_test::LogCapture;
+using gametest::freshWritableDir;
 using Kiv::GD::GDSaved;
+using orbtest::listDir;
 
 class GDTest : public ::testing::Test {
 protected:
@@ -45,16 +46,16 @@ protected:
 };
 
 TEST_F(GDTest, FirstLaunchUsesDefaultsAndWritesTheFile) {
-    LogCapture log;
+    orbtest::LogCapture log(orb::LogLevel::Debug);
     GDSaved saved;
     EXPECT_EQ(saved.get("SOUND_ON"), orb::Value(true));
     EXPECT_EQ(saved.get("SCORE"), orb::Value(0));
     EXPECT_EQ(saved.get("CNT_STARS"), orb::Value(0));
-    EXPECT_EQ(log.countAtLeast(orb::LogLevel::Info), 0) << "a first launch is not an error";
+    EXPECT_EQ(log.countAtLeast(orb::LogLevel::Info), 0u) << "a first launch is not an error";
 
     const orb::ValueMap file = readFile();
     EXPECT_EQ(file, (orb::ValueMap{{"CNT_STARS", 0}, {"SCORE", 0}, {"SOUND_ON", true}}));
-    EXPECT_EQ(filesIn(dir_), (std::vector<std::string>{"GD"}));
+    EXPECT_EQ(listDir(dir_), (std::vector<std::string>{"GD"}));
     EXPECT_EQ(GDSaved::filePath(), gdPath());
 }
 
@@ -132,12 +133,12 @@ TEST_F(GDTest, CorruptFileGivesDefaultsAndOneLogLine) {
     for (const auto& [what, text] : shapes) {
         SCOPED_TRACE(what);
         writeRaw(text);
-        LogCapture log;
+        orbtest::LogCapture log(orb::LogLevel::Debug);
         GDSaved saved;
         EXPECT_TRUE(saved.get("SOUND_ON").asBool());
         EXPECT_EQ(saved.get("SCORE").asInt(), 0);
         EXPECT_EQ(saved.get("CNT_STARS").asInt(), 0);
-        ASSERT_EQ(log.countAtLeast(orb::LogLevel::Info), 1);
+        ASSERT_EQ(log.countAtLeast(orb::LogLevel::Info), 1u);
         EXPECT_EQ(log.lines.back().tag, "SAVE");
         // The damaged file is replaced by a valid one holding the defaults.
         EXPECT_EQ(readFile(), (orb::ValueMap{{"CNT_STARS", 0}, {"SCORE", 0}, {"SOUND_ON", true}}));
@@ -149,7 +150,7 @@ TEST_F(GDTest, EveryWriteReplacesTheWholeFileAndLeavesNoTemporary) {
     for (int i = 1; i <= 5; ++i) {
         saved.set("SCORE", i * 10);
         EXPECT_EQ(readFile().at("SCORE").asInt(), i * 10);
-        EXPECT_EQ(filesIn(dir_), (std::vector<std::string>{"GD"}));
+        EXPECT_EQ(listDir(dir_), (std::vector<std::string>{"GD"}));
     }
     // A reader holding the old file keeps a complete old copy: the new one arrives by rename,
     // never by truncating and rewriting the file in place.

@@ -1,9 +1,9 @@
 // Tests of KivGameSounds against the recording null audio backend: the instance limit and the
 // preload order, every effect's file and volume, the two boom files, the saved sound switch,
 // music replacement, sound off while music plays, and freezing the music with the app.
-#include "game/TestDirs.h"
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
+#include "game/GameFixture.h"
 
 #include "audio/AudioEngine.h"
 
@@ -19,7 +19,7 @@ using Op = orb::AudioRequest::Op;
 class SoundsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = foundation_test::freshWritableDir();
+        dir_ = gametest::freshWritableDir();
         previous_ = orb::setAudioEngine(orb::createNullAudioEngine());
         Kiv::GD::Shared::getInstance()->getSaved().set("SOUND_ON", true);
     }

@@ -1,7 +1,7 @@
 // Tests of the services facade through the recording plug-in: the start-up order, the names
 // every enumeration maps to, arguments and answers passing through, the desktop plug-in's one
 // line per call, and the share seam (desktop clipboard + log, recording double).
-#include "game/TestDirs.h"
+#include "support/LogCapture.h"
 
 #include "platform/KivHost.h"
 #include "platform/KivHostDesktop.h"
@@ -137,7 +137,7 @@ TEST_F(ServicesTest, PlayerAccountDataIsReadFieldByField) {
 
 TEST(ServicesDesktop, LogsOneDebugLinePerCall) {
     KivServices::setPlugin(nullptr); // the desktop plug-in
-    foundation_test::LogCapture log;
+    orbtest::LogCapture log(orb::LogLevel::Debug);
     KivServices::getInstance()->getAdmob().cache(KivServices::Admob::ID::GameOver);
     KivServices::getInstance()->getGooglePlay().lb_submitScore(KivServices::GooglePlay::ID_LB::Best,
                                                                7);
@@ -157,7 +157,7 @@ TEST(Host, DesktopCopiesToTheClipboardAndLogs) {
         clipboard.push_back(text);
         return true;
     }));
-    foundation_test::LogCapture log;
+    orbtest::LogCapture log(orb::LogLevel::Debug);
     KivHost::get().callShare("BEAT THIS: I scored 12 on #VELTRANIX \nlink");
     EXPECT_EQ(clipboard, (std::vector<std::string>{"BEAT THIS: I scored 12 on #VELTRANIX \nlink"}));
     ASSERT_EQ(log.lines.size(), 1u);
@@ -168,7 +168,7 @@ TEST(Host, DesktopCopiesToTheClipboardAndLogs) {
 
 TEST(Host, DesktopWithoutClipboardOnlyLogs) {
     KivHost::set(nullptr);
-    foundation_test::LogCapture log;
+    orbtest::LogCapture log(orb::LogLevel::Debug);
     KivHost::get().callShare("hello");
     EXPECT_EQ(log.lines.size(), 1u);
 }

@@ -130,7 +130,7 @@ TEST_F(HudTest, LevelsRiseOnTheFirstFourthAndSeventhFinishedAbility) {
 }
 
 TEST_F(HudTest, BannerFadesInHoldsAndHides) {
-    if (!ui->level.label) GTEST_SKIP() << "banner font not in the asset tree";
+    ASSERT_NE(ui->level.label, nullptr) << "the banner font was not generated (assets/fonts)";
     orb::Label* banner = ui->level.label;
     game->onNotify(GameEvent::AbilityEnd, json98::Json(0));
     EXPECT_EQ(banner->getString(), "LEVEL 1");

@@ -1,5 +1,8 @@
 // skelinfo as a program: the summary of each fixture, one-line failures on bad files, a
 // rendered pose, and the generated asset tree's skeletons.
+#include "support/Assets.h"
+#include "support/ScratchDir.h"
+
 #include "render/Image.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -22,17 +24,12 @@ struct Result {
     std::string out, err;
 };
 
-std::string slurp(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+using orbtest::readFile;
 
 std::string tmpDir() {
-    const std::string d = std::string(ORB_TEST_TMP) + "/skelinfo";
+    const fs::path d = orbtest::scratchRoot() / "skelinfo";
     fs::create_directories(d);
-    return d;
+    return d.string();
 }
 
 // `env` prefixes the command (variables for the child only).
@@ -41,7 +38,7 @@ Result run(const std::string& args, const std::string& env = "") {
     const std::string cmd =
         env + " " + std::string(SKELINFO_PATH) + " " + args + " >" + out + " 2>" + err;
     const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
 }
 
 size_t lines(const std::string& s) { return size_t(std::count(s.begin(), s.end(), '\n')); }
@@ -147,10 +144,10 @@ TEST(Skelinfo, RendersAPose) {
     }
 }
 
-// The generated asset tree (when built): every skeleton reads and holds "Armature".
+// The generated asset tree: every skeleton reads and holds "Armature".
 TEST(Skelinfo, ReadsTheGeneratedSkeletons) {
-    const fs::path db = fs::path(ORB_TEST_ASSETS) / "db";
-    if (!fs::exists(db)) GTEST_SKIP() << "no generated assets at " << db;
+    const fs::path db = orbtest::assetPath("db");
+    ASSERT_TRUE(fs::is_directory(db)) << "no generated skeletons at " << db;
     int seen = 0;
     for (const auto& dir : fs::directory_iterator(db)) {
         if (!dir.is_directory()) continue;

@@ -3,15 +3,15 @@
 // installFonts takes a package folder or falls back; the cache path follows the environment
 // as the fetch script computes it.
 #include "sound/Sound.h"
+#include "support/Env.h"
+#include "support/ScratchDir.h"
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -21,10 +21,7 @@ namespace fs = std::filesystem;
 const fs::path kFonts = fs::path(ORB_TEST_ASSETS) / "fonts";
 const fs::path kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-std::string readAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
+using orbtest::readFile;
 
 class TtfSession : public ::testing::Test {
 protected:
@@ -69,17 +66,15 @@ TEST_F(TtfSession, TreeFontsLoadAndMatchTheirLicence) {
         EXPECT_EQ(*family, titillium ? "Titillium Web" : "DejaVu Sans") << name;
     }
     if (titillium) {
-        EXPECT_NE(readAll(kFonts / "OFL.txt").find("SIL Open Font License"), std::string::npos);
+        EXPECT_NE(readFile(kFonts / "OFL.txt").find("SIL Open Font License"), std::string::npos);
     }
 }
 
 TEST_F(TtfSession, PackageFolderIsCopiedUnderTheGameNames) {
-    if (!fs::is_regular_file(kDejaVu)) GTEST_SKIP() << "no DejaVu to stand in for the package";
+    ASSERT_TRUE(fs::is_regular_file(kDejaVu)) << "fonts-dejavu-core is missing (scripts/setup)";
     // A package-shaped folder whose "fonts" are DejaVu files: the copy must be byte for byte.
-    const fs::path pkg = fs::path(ORB_TEST_TMP) / "fonts-pkg";
-    const fs::path root = fs::path(ORB_TEST_TMP) / "fonts-from-pkg";
-    fs::remove_all(pkg);
-    fs::remove_all(root);
+    const fs::path pkg = orbtest::freshScratchDir("fonts", "pkg");
+    const fs::path root = orbtest::freshScratchDir("fonts", "from-pkg");
     fs::create_directories(pkg / "600SemiBold");
     fs::create_directories(pkg / "900Black");
     fs::copy_file(kDejaVu, pkg / "600SemiBold/TitilliumWeb_600SemiBold.ttf");
@@ -91,20 +86,19 @@ TEST_F(TtfSession, PackageFolderIsCopiedUnderTheGameNames) {
     std::ofstream(root / "fonts/LICENSE-DejaVu.txt") << "stale\n";
 
     ASSERT_TRUE(assetgen::installFonts(root, pkg.string()));
-    EXPECT_EQ(readAll(root / "fonts/TitilliumWeb-SemiBold.ttf"),
-              readAll(pkg / "600SemiBold/TitilliumWeb_600SemiBold.ttf"));
-    EXPECT_EQ(readAll(root / "fonts/TitilliumWeb-Black.ttf"),
-              readAll(pkg / "900Black/TitilliumWeb_900Black.ttf"));
-    EXPECT_EQ(readAll(root / "fonts/OFL.txt"), readAll(pkg / "LICENSE_FONT"));
+    EXPECT_EQ(readFile(root / "fonts/TitilliumWeb-SemiBold.ttf"),
+              readFile(pkg / "600SemiBold/TitilliumWeb_600SemiBold.ttf"));
+    EXPECT_EQ(readFile(root / "fonts/TitilliumWeb-Black.ttf"),
+              readFile(pkg / "900Black/TitilliumWeb_900Black.ttf"));
+    EXPECT_EQ(readFile(root / "fonts/OFL.txt"), readFile(pkg / "LICENSE_FONT"));
     EXPECT_FALSE(fs::exists(root / "fonts/LICENSE-DejaVu.txt"));
     fs::remove_all(pkg);
     fs::remove_all(root);
 }
 
 TEST_F(TtfSession, MissingPackageFallsBackToDejaVu) {
-    if (!fs::is_regular_file(kDejaVu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    const fs::path root = fs::path(ORB_TEST_TMP) / "fonts-fallback";
-    fs::remove_all(root);
+    ASSERT_TRUE(fs::is_regular_file(kDejaVu)) << "fonts-dejavu-core is missing (scripts/setup)";
+    const fs::path root = orbtest::freshScratchDir("fonts", "fallback");
     fs::create_directories(root / "fonts");
     std::ofstream(root / "fonts/OFL.txt") << "stale\n";
     ASSERT_TRUE(assetgen::installFonts(root, (root / "no-such-package").string()));
@@ -116,28 +110,6 @@ TEST_F(TtfSession, MissingPackageFallsBackToDejaVu) {
     }
     fs::remove_all(root);
 }
-
-// Sets or clears an environment variable for one scope.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvVar() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(FontCache, FollowsTheEnvironmentLikeTheFetchScript) {
     const std::string v = assetgen::fontPackageVersion();
@@ -153,15 +125,15 @@ TEST(FontCache, FollowsTheEnvironmentLikeTheFetchScript) {
         {nullptr, nullptr, ""},
     };
     for (const Case& c : cases) {
-        EnvVar xdg("XDG_CACHE_HOME", c.xdg);
-        EnvVar home("HOME", c.home);
+        orbtest::ScopedEnv xdg("XDG_CACHE_HOME", c.xdg);
+        orbtest::ScopedEnv home("HOME", c.home);
         EXPECT_EQ(assetgen::defaultFontCache().string(), c.expected)
             << "XDG_CACHE_HOME=" << (c.xdg ? c.xdg : "(unset)");
     }
 }
 
 TEST(FontCache, VersionIsThePinnedOne) {
-    std::string pinned = readAll(fs::path(ORB_SOURCE_DIR) / "tools/assetgen/sound/fonts-version");
+    std::string pinned = readFile(fs::path(ORB_SOURCE_DIR) / "tools/assetgen/sound/fonts-version");
     while (!pinned.empty() && (pinned.back() == '\n' || pinned.back() == ' '))
         pinned.pop_back();
     EXPECT_EQ(pinned, assetgen::fontPackageVersion());

@@ -4,10 +4,11 @@
 // and sit at comparable loudness once played at the game's volumes; music loops have no jump
 // at the seam. A second generation into a scratch folder must give the same bytes.
 #include "sound/Dsp.h"
+#include "sound/OggVorbis.h"
 #include "sound/Sound.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -42,28 +43,17 @@ struct Audio {
     }
 };
 
+// Decodes the file with the generator's own decoder (libvorbisfile underneath, as a player).
 bool decodeFile(const fs::path& path, Audio& out) {
-    OggVorbis_File vf;
-    if (ov_fopen(path.c_str(), &vf) != 0) return false;
-    const vorbis_info* vi = ov_info(&vf, -1);
-    out.channels = vi->channels;
-    out.rate = vi->rate;
-    bool ok = true;
-    for (;;) {
-        float** pcm = nullptr;
-        int section = 0;
-        const long n = ov_read_float(&vf, &pcm, 4096, &section);
-        if (n == 0) break;
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        for (long i = 0; i < n; ++i)
-            for (int c = 0; c < out.channels; ++c)
-                out.samples.push_back(pcm[c][i]);
-    }
-    ov_clear(&vf);
-    return ok;
+    const std::string bytes = orbtest::readFile(path);
+    if (bytes.empty()) return false;
+    assetgen::DecodedAudio decoded;
+    if (!assetgen::decodeVorbis(std::vector<unsigned char>(bytes.begin(), bytes.end()), decoded))
+        return false;
+    out.channels = decoded.channels;
+    out.rate = decoded.rate;
+    out.samples = std::move(decoded.samples);
+    return true;
 }
 
 // What the game plays: every file, its volume, and the length it should have; the three

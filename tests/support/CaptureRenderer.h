@@ -1,12 +1,16 @@
-// A headless renderer that keeps a copy of every batch it is asked to draw, so effect tests can
-// look at the exact vertices a node produced.
+// A headless renderer that keeps a copy of every batch of the last frame instead of drawing it,
+// so tests can look at the exact vertices, indices, textures and blend modes a node produced.
+// Header-only (users link orb_render already). Main thread only.
 #pragma once
 
 #include "render/Renderer.h"
 #include "render/Texture.h"
 #include "scene/Node.h"
 
+#include <cstdint>
 #include <vector>
+
+namespace orbtest {
 
 class CaptureRenderer final : public orb::Renderer {
 public:
@@ -16,6 +20,7 @@ public:
         std::vector<orb::Vertex> vertices;
         std::vector<uint16_t> indices;
     };
+    // The batches of the frame begun last.
     std::vector<Drawn> batches;
 
     const char* backendName() const override { return "capture"; }
@@ -23,7 +28,6 @@ public:
 
     // One frame drawing `node` alone with the identity parent transform.
     void drawNode(orb::Node* node) {
-        batches.clear();
         setProjection({});
         beginFrame();
         node->visit(this, orb::Affine::identity(), 255, orb::Color3B::WHITE);
@@ -31,7 +35,9 @@ public:
     }
 
 protected:
-    void backendBeginFrame(const orb::ViewProjection&, const orb::Color4F&) override {}
+    void backendBeginFrame(const orb::ViewProjection&, const orb::Color4F&) override {
+        batches.clear();
+    }
     void backendDraw(const Batch& b) override {
         batches.push_back({b.texture,
                            b.blend,
@@ -39,3 +45,5 @@ protected:
                            {b.indices, b.indices + b.indexCount}});
     }
 };
+
+} // namespace orbtest

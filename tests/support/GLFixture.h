@@ -1,7 +1,11 @@
-// Shared helpers for the render tests: an offscreen GL window made once per binary (failing
-// loudly when no context can be made: CI has Mesa, so a missing context is a real fault), a
-// one-frame draw of a node tree, pixel reads and tiny generated images.
+// The offscreen GL fixture of the pixel tests: one offscreen GL window made once per binary
+// (failing loudly when no context can be made: CI has Mesa, so a missing context is a real
+// fault), a one-frame draw of a node tree, pixel reads and tiny generated images. Header-only
+// (users link orb_platform and orb_render). Main thread only.
 #pragma once
+
+#include "support/Env.h"
+#include "support/ScratchDir.h"
 
 #include "platform/Window.h"
 #include "render/Renderer.h"
@@ -11,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,7 +32,7 @@ public:
     static constexpr int kSize = 100;
 
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        useOffscreenVideo();
         if (!window()) {
             orb::WindowConfig wc;
             wc.offscreen = true;
@@ -105,10 +108,11 @@ inline orb::RefPtr<orb::Texture> solidTexture(int w, int h, uint8_t r, uint8_t g
     return orb::Texture::createWithPixels(w, h, px.data());
 }
 
+// The render tests' scratch folder (kept between tests: screenshots land here).
 inline std::string tmpDir() {
-    const std::string d = std::string(ORB_TEST_TMP) + "/render";
+    const fs::path d = scratchRoot() / "render";
     std::filesystem::create_directories(d);
-    return d;
+    return d.string();
 }
 
 inline const char* testFont() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"; }
