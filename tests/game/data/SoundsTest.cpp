@@ -1,19 +1,24 @@
-// Tests of KivGameSounds against the recording null audio backend: the instance limit and the
-// preload order, every effect's file and volume, the two boom files, the saved sound switch,
-// music replacement, sound off while music plays, and freezing the music with the app.
+// Tests of KivGameSounds against the recording null audio backend and the generated sounds: the
+// instance limit and the preloads (exactly the generated files, tracks first), every effect's file
+// and volume, the two boom files, the saved sound switch, music replacement, sound off while music
+// plays, and freezing the music with the app.
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
 #include "game/GameFixture.h"
+#include "support/Assets.h"
+#include "support/ScratchDir.h"
 
 #include "audio/AudioEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
+#include <set>
 
 namespace {
 
+namespace fs = std::filesystem;
 using Op = orb::AudioRequest::Op;
 
 class SoundsTest : public ::testing::Test {
@@ -48,33 +53,32 @@ protected:
     std::unique_ptr<KivGameSounds> sounds_;
 };
 
-TEST_F(SoundsTest, ConstructionLimitsInstancesAndPreloadsInOrder) {
+// What the game preloads is exactly what the generator wrote: every preloaded file exists in the
+// generated tree and every generated sound is preloaded (a renamed or forgotten file fails here).
+// The three music tracks come first, the menu's leading.
+TEST_F(SoundsTest, ConstructionLimitsInstancesAndPreloadsEveryGeneratedSound) {
     KivGameSounds built;
     EXPECT_EQ(engine().getMaxInstances(), 20);
-    std::vector<std::string> preloaded;
-    for (const auto& r : requestsOf(Op::Preload))
-        preloaded.push_back(r.path);
-    EXPECT_EQ(preloaded, (std::vector<std::string>{
-                             "sounds/POL-savage-match-short.ogg",
-                             "sounds/POL-savage-match-long.ogg",
-                             "sounds/POL-space-bugs-long.ogg",
-                             "sounds/boom.ogg",
-                             "sounds/boom_2.ogg",
-                             "sounds/click.ogg",
-                             "sounds/aim.ogg",
-                             "sounds/rocket.ogg",
-                             "sounds/star.ogg",
-                             "sounds/star.ogg",
-                             "sounds/slow_start.ogg",
-                             "sounds/slow_end.ogg",
-                             "sounds/port.ogg",
-                             "sounds/next_level.ogg",
-                             "sounds/meow.ogg",
-                             "sounds/boom_ship.ogg",
-                             "sounds/big_cat.ogg",
-                         }));
+    std::set<std::string> preloaded;
+    std::vector<std::string> order;
+    for (const auto& r : requestsOf(Op::Preload)) {
+        EXPECT_TRUE(fs::is_regular_file(orbtest::assetPath(r.path)))
+            << r.path << " is preloaded but was not generated";
+        preloaded.insert(r.path);
+        order.push_back(r.path);
+    }
+    std::set<std::string> generated;
+    for (const std::string& name : orbtest::listDir(orbtest::assetPath("sounds")))
+        if (fs::path(name).extension() == ".ogg") generated.insert("sounds/" + name);
+    EXPECT_EQ(preloaded, generated);
     EXPECT_TRUE(requestsOf(Op::Play).empty());
     EXPECT_EQ(built.musicId(), -1);
+
+    built.playMusic(KivGameSounds::Music::Menu);
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order[0], requestsOf(Op::Play).back().path);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(order[i].find("POL-"), std::string::npos) << "tracks first: " << order[i];
 }
 
 TEST_F(SoundsTest, EffectsPlayOnceWithTheirVolumes) {
@@ -103,6 +107,7 @@ TEST_F(SoundsTest, EffectsPlayOnceWithTheirVolumes) {
         const auto plays = requestsOf(Op::Play);
         ASSERT_EQ(plays.size(), 1u);
         EXPECT_EQ(plays[0].path, r.file);
+        EXPECT_TRUE(fs::is_regular_file(orbtest::assetPath(plays[0].path))) << "not generated";
         EXPECT_FLOAT_EQ(plays[0].volume, r.volume);
         EXPECT_FALSE(plays[0].loop);
     }
@@ -163,6 +168,7 @@ TEST_F(SoundsTest, MusicLoopsAtItsVolumeAndReplacesThePreviousTrack) {
     EXPECT_EQ(engine().getState(first), orb::AudioState::Stopped);
     EXPECT_EQ(engine().getState(second), orb::AudioState::Playing);
     for (const auto& p : requestsOf(Op::Play)) {
+        EXPECT_TRUE(fs::is_regular_file(orbtest::assetPath(p.path))) << p.path;
         EXPECT_TRUE(p.path == "sounds/POL-savage-match-long.ogg" ||
                     p.path == "sounds/POL-space-bugs-long.ogg")
             << p.path;
