@@ -1,2 +1,231 @@
-// KivAbilityPony: placeholder; the attack itself is not built yet.
+// KivAbilityPony: target choice, the launch and burst sequences, the debris star and its hit
+// test.
+//
+// Random draws, in order: the target directions at the start of a run (until enough distinct
+// points are held), then for every piece of a burst its start rotation, its number of turns and
+// its turning direction. Points are computed in single precision on purpose: the sine of 2 pi is
+// then not exactly 0, so directions 0 and 8 are two different points on the positive x axis.
 #include "boss/KivAbilityPony.h"
+
+#include "core/KivHero.h"
+#include "data/Func.h"
+#include "data/GD.h"
+#include "data/Textures.h"
+
+#include "base/Log.h"
+#include "render/Sprite.h"
+#include "scene/Action.h"
+#include "skeleton/SkeletonFactory.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <vector>
+
+namespace {
+constexpr float kW = 360.0f; // design width, the unit of every size
+constexpr float kH = 640.0f; // design height: how far a piece flies
+constexpr float kPiF = std::numbers::pi_v<float>;
+constexpr float kPonyWidthW = 0.11f; // a pony's body is this many W wide
+constexpr float kPieceRadiusW = 0.035f;
+constexpr float kGrowShare = 0.3f;    // the pony grows in during this share of its run
+constexpr float kFlyCycles = 2.0f;    // "fly" cycles during the run
+constexpr float kBurstShare = 0.3f;   // of the boom: explosion to debris
+constexpr float kHideShare = 0.6f;    // of the boom: debris to hiding the pony
+constexpr float kFadeInShare = 0.08f; // of the flight: a piece fades in
+constexpr int kDirections = 9;        // j = 0 .. 8, 45 degrees apart (0 and 8 coincide)
+constexpr long kMinTurns = 3;         // a piece turns 3 to 9 times in flight
+constexpr long kTurnChoices = 7;
+
+// Mipmaps and smooth, clamped sampling for every slot texture: ponies are drawn far smaller
+// than their art.
+void smoothSlotTextures(orb::skeleton::ArmatureDisplay* display) {
+    const orb::TexParams params{orb::texparam::kLinearMipmapLinear, orb::texparam::kLinear,
+                                orb::texparam::kClampToEdge, orb::texparam::kClampToEdge};
+    for (orb::skeleton::Slot* slot : display->getArmature()->getSlots()) {
+        for (orb::Sprite* sprite : slot->getDisplayList()) {
+            if (!sprite || !sprite->getTexture()) continue;
+            sprite->getTexture()->generateMipmap();
+            sprite->getTexture()->setTexParameters(params);
+        }
+    }
+}
+
+// Fades in `name` with the usual arguments and makes `passes` passes last `sec` in all.
+void playFor(orb::skeleton::ArmatureDisplay* display, const char* name, int passes, float sec) {
+    if (!display) return;
+    orb::skeleton::AnimationState* state = display->getAnimation()->fadeIn(
+        name, -1, -1, 0, "", orb::skeleton::FadeOutMode::SameLayerAndGroup, false, true, true,
+        true);
+    if (!state) return;
+    state->setPlayTimes(passes);
+    state->setTimeScale(state->getTotalTime() / (sec / static_cast<float>(passes)));
+}
+} // namespace
+
+KivAbilityPony::KivAbilityPony() : factory(std::make_unique<orb::skeleton::SkeletonFactory>()) {}
+KivAbilityPony::~KivAbilityPony() = default;
+
+int KivAbilityPony::ponyCountForLevel(int level) {
+    return level >= kManyPoniesLevel ? kPonyCount : kPonyCount - 1;
+}
+
+bool KivAbilityPony::init(KivHero* h) {
+    if (!orb::Node::init()) return false;
+    hero = h;
+    const bool haveSkeleton = factory->loadDragonBonesData("pony/Pony_ske.json", "") != nullptr;
+    const bool haveAtlas = factory->loadTextureAtlasData("pony/Pony_tex.json", "", 0) != nullptr;
+    pieceRadius = kPieceRadiusW * kW;
+
+    orb::Texture* drel = Kiv::Textures::get(Kiv::Textures::ID::Drel);
+    bool told = false;
+    for (Pony& pony : ponies) {
+        orb::RefPtr<orb::skeleton::ArmatureDisplay> armature;
+        if (haveSkeleton && haveAtlas) armature = factory->buildArmatureDisplay("Armature", "", "");
+        orb::RefPtr<orb::Node> display = armature;
+        if (!armature) {
+            if (!told) ORB_LOGW("PONY", "pony skeleton unavailable; ponies are plain nodes");
+            told = true;
+            display = orb::Node::create();
+        } else {
+            smoothSlotTextures(armature.get());
+            const orb::skeleton::Slot* body = armature->getArmature()->getSlot("body");
+            const orb::Sprite* sprite = body ? body->getDisplay() : nullptr;
+            const float w = sprite ? sprite->getContentSize().width : 0.0f;
+            if (w > 0) ponyScale = kPonyWidthW * kW / w;
+            display->setScale(ponyScale);
+        }
+        display->setVisible(false);
+        addChild(display.get());
+        pony.display = display.get();
+        pony.armature = armature.get();
+
+        for (orb::Sprite*& piece : pony.debris) {
+            orb::RefPtr<orb::Sprite> sprite =
+                drel ? orb::Sprite::createWithTexture(drel) : orb::Sprite::create();
+            if (drel && drel->getPixelsWide() > 0)
+                sprite->setScale(2.0f * pieceRadius / static_cast<float>(drel->getPixelsWide()));
+            sprite->setVisible(false);
+            addChild(sprite.get());
+            piece = sprite.get();
+        }
+    }
+    return true;
+}
+
+void KivAbilityPony::run() {
+    // Back to the starting state: nothing pending, every display and piece hidden at the centre.
+    stopAllActions();
+    for (Pony& pony : ponies) {
+        pony.display->stopAllActions();
+        pony.display->setVisible(false);
+        pony.display->setPosition(orb::Vec2());
+        for (orb::Sprite* piece : pony.debris) {
+            piece->stopAllActions();
+            piece->setVisible(false);
+            piece->setPosition(orb::Vec2());
+        }
+    }
+
+    const int n = ponyCountForLevel(Kiv::GD::Shared::getInstance()->getStatic().level);
+    const float radius = hero ? hero->getOrbitRadius() : 0.0f;
+    std::array<orb::Vec2, kPonyCount> targets{};
+    int held = 0;
+    while (held < n) {
+        const long j = lrand48() % kDirections;
+        const float angle = static_cast<float>(j) * kPiF / 4.0f;
+        const orb::Vec2 p(radius * std::cos(angle), radius * std::sin(angle));
+        bool taken = false;
+        for (int i = 0; i < held; ++i)
+            taken = taken || (targets[i].x == p.x && targets[i].y == p.y);
+        if (!taken) targets[held++] = p;
+    }
+
+    std::vector<orb::ActionPtr> steps;
+    steps.reserve(2 * n + 2);
+    for (int i = 0; i < n; ++i) {
+        steps.push_back(orb::callFunc([this, i, p = targets[i]] { startPony(i, p); }));
+        steps.push_back(orb::delayTime(kLaunchGapSec));
+    }
+    steps.push_back(orb::delayTime(kTailSec));
+    steps.push_back(orb::callFunc([this] { endAbility(); }));
+    runAction(orb::sequence(std::move(steps)).get());
+}
+
+void KivAbilityPony::startPony(int index, orb::Vec2 target) {
+    Pony& pony = ponies[index];
+    orb::Node* display = pony.display;
+    display->setPosition(orb::Vec2());
+    display->setVisible(true);
+    display->stopAllActions();
+    display->runAction(orb::moveTo(kRunSec, target).get());
+
+    // The art faces left; mirrored vertically when heading into the left half so it stays upright.
+    const float thetaDeg = std::atan2(target.y, target.x) * 180.0f / kPiF;
+    const float r = Kiv::Func::getNormalizedDegreeAngle_0_360(180.0f - thetaDeg);
+    display->setRotation(r);
+    const float s = (r > 270.0f || r < 90.0f) ? 1.0f : -1.0f;
+    display->setScale(0.0f);
+    display->runAction(orb::eased(orb::scaleTo(kRunSec * kGrowShare, ponyScale, s * ponyScale),
+                                  orb::Ease::BounceOut)
+                           .get());
+    playFor(pony.armature, "fly", static_cast<int>(kFlyCycles), kRunSec);
+
+    runAction(orb::sequence(
+                  {
+                      orb::delayTime(kRunSec),
+                      orb::callFunc(
+                          [this, index] { playFor(ponies[index].armature, "boom", 1, kBoomSec); }),
+                      orb::delayTime(kBoomSec),
+                      orb::callFunc([this, index] {
+                          makeBoom(ponies[index].display->getPosition(), kBoomSize, true);
+                      }),
+                      orb::delayTime(kBoomSec * kBurstShare),
+                      orb::callFunc([this, index] { throwDebris(ponies[index]); }),
+                      orb::delayTime(kBoomSec * kHideShare),
+                      orb::callFunc([this, index] { ponies[index].display->setVisible(false); }),
+                      orb::delayTime(kDebrisFlightSec),
+                      orb::callFunc([this, index] {
+                          for (orb::Sprite* piece : ponies[index].debris)
+                              piece->setVisible(false);
+                      }),
+                  })
+                  .get());
+}
+
+void KivAbilityPony::throwDebris(Pony& pony) {
+    const orb::Vec2 q = pony.display->getPosition();
+    for (int k = 0; k < kDebrisCount; ++k) {
+        orb::Sprite* piece = pony.debris[k];
+        piece->setPosition(q);
+        piece->setVisible(true);
+        piece->setOpacity(0);
+        piece->setRotation(static_cast<float>(lrand48() % 360));
+        const float a = 2.0f * kPiF * static_cast<float>(k) / static_cast<float>(kDebrisCount);
+        const orb::Vec2 target = q + orb::Vec2(kH * std::cos(a), kH * std::sin(a));
+        const long turns = lrand48() % kTurnChoices + kMinTurns;
+        const float direction = (lrand48() & 1) ? -1.0f : 1.0f;
+        piece->stopAllActions();
+        piece->runAction(
+            orb::spawn(
+                {orb::fadeTo(kDebrisFlightSec * kFadeInShare, 255),
+                 orb::eased(orb::moveTo(kDebrisFlightSec, target), orb::Ease::SineIn),
+                 orb::rotateBy(kDebrisFlightSec, static_cast<float>(turns) * 360.0f * direction)})
+                .get());
+    }
+}
+
+bool KivAbilityPony::isHit() {
+    if (!hero) return false;
+    const orb::Vec2 boss = getPositionBoss();
+    const orb::Vec2 ship = hero->getPosition();
+    const float reach = hero->getCollisionRadius() + pieceRadius;
+    // Every piece of every pony, hidden or not: resting pieces lie at the boss centre or far
+    // beyond the orbit, so only flying ones can touch the ship.
+    for (const Pony& pony : ponies) {
+        for (const orb::Sprite* piece : pony.debris) {
+            if ((piece->getPosition() + boss).distance(ship) <= reach) return true;
+        }
+    }
+    return false;
+}
