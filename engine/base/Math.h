@@ -153,8 +153,13 @@ struct Color4F {
     constexpr bool operator==(const Color4F&) const = default;
 };
 
+// Rounds to the nearest byte, halves up (as lround does for these values); NaN and anything
+// at or below 0 give 0, anything at or above 255 gives 255. Runs for every vertex colour, so
+// no library call: a float below 255 plus 0.5 is exact in double, and truncation then rounds.
 inline uint8_t clampByte(float v) {
-    return static_cast<uint8_t>(v <= 0 ? 0 : v >= 255 ? 255 : std::lround(v));
+    if (!(v > 0)) return 0;
+    if (v >= 255) return 255;
+    return static_cast<uint8_t>(static_cast<int>(static_cast<double>(v) + 0.5));
 }
 inline Color4B Color4F::toBytes() const {
     return {clampByte(r * 255), clampByte(g * 255), clampByte(b * 255), clampByte(a * 255)};

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <utility>
+
 namespace {
 using namespace orb;
 
@@ -55,6 +59,45 @@ TEST(Color, FloatBytesRoundTrip) {
     Color4B c{5, 15, 45, 255};
     EXPECT_EQ(Color4F(c).toBytes(), c);
     EXPECT_EQ((Color4F{2.0f, -1.0f, 0.5f, 1.0f}.toBytes()), (Color4B{255, 0, 128, 255}));
+}
+
+// Every kind of input around each byte value: the integer itself, its neighbours, the exact
+// half and the floats on either side of it, compared with the library's half-away rounding.
+TEST(Color, ClampByteRoundsLikeTheLibraryForEveryInputClass) {
+    for (int n = 0; n <= 255; ++n) {
+        const float base = static_cast<float>(n);
+        const float half = base + 0.5f;
+        const float cases[] = {base,
+                               std::nextafter(base, 0.0f),
+                               std::nextafter(base, 256.0f),
+                               half,
+                               std::nextafter(half, 0.0f),
+                               std::nextafter(half, 256.0f),
+                               base + 0.25f,
+                               base + 0.75f};
+        for (float v : cases) {
+            const long expected = v <= 0 ? 0 : v >= 255 ? 255 : std::lround(v);
+            EXPECT_EQ(clampByte(v), expected) << "v = " << v << " (near " << n << ")";
+        }
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::pair<float, int> edges[] = {
+        {-0.0f, 0},
+        {-0.5f, 0},
+        {-1e30f, 0},
+        {-inf, 0},
+        {std::numeric_limits<float>::denorm_min(), 0},
+        {std::numeric_limits<float>::min(), 0},
+        {254.5f, 255},
+        {std::nextafter(254.5f, 0.0f), 254},
+        {255.0f, 255},
+        {std::nextafter(255.0f, 256.0f), 255},
+        {1e30f, 255},
+        {inf, 255},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const auto& [v, expected] : edges)
+        EXPECT_EQ(clampByte(v), expected) << "v = " << v;
 }
 
 TEST(Value, ConversionsFollowTheUsualRules) {
