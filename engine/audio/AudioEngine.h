@@ -1,4 +1,3 @@
-// New here? Read CONTRIBUTING.md at the repo root first (clean-room, shared tree, git rules).
 // AudioEngine: plays effects and music files by path; one interface, two backends.
 //
 // Contract for every backend: `play2d` returns an instance id >= 0, or kInvalidAudioId when

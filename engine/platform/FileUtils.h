@@ -1,4 +1,3 @@
-// New here? Read CONTRIBUTING.md at the repo root first (clean-room, shared tree, git rules).
 // FileUtils: search paths, path resolution, the writable directory, and property lists.
 //
 // Relative names resolve against each search path in order (first hit wins), each search path

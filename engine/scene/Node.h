@@ -1,4 +1,3 @@
-// New here? Read CONTRIBUTING.md at the repo root first (clean-room, shared tree, git rules).
 // Node: the element of the scene tree: transform, visibility, opacity and colour (with optional
 // cascade), tags, local z-order, children, actions, per-frame updates, named timers, pause.
 //
