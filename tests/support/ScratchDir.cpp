@@ -1,4 +1,4 @@
-// Scratch folders and file helpers (see ScratchDir.h).
+// Scratch folders and whole-file reads and writes (see ScratchDir.h).
 #include "support/ScratchDir.h"
 
 #include <algorithm>

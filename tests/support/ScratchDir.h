@@ -1,8 +1,8 @@
-// Scratch folders and whole-file helpers. Every folder lives under the build tree's test-tmp/
-// (never the player's data or the system's temp folder), so a run leaves nothing elsewhere and
-// a rerun starts clean. TestDir.h names a folder after the running test.
+// Scratch folders and whole-file reads and writes. Every folder lives under the build tree's
+// test-tmp/ (never the player's data or the system's temp folder), so a run leaves nothing
+// elsewhere and a rerun starts clean. TestDir.h names a folder after the running test.
 //
-// Main thread only; errors are the caller's to check (a helper that cannot write returns false).
+// Main thread only; errors are the caller's to check (a write that fails returns false).
 #pragma once
 
 #include <filesystem>

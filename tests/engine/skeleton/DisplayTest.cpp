@@ -3,6 +3,7 @@
 #include "SkeletonTestUtil.h"
 #include "support/CaptureRenderer.h"
 #include "support/LogCapture.h"
+#include "support/TestDir.h"
 
 #include "platform/FileUtils.h"
 #include "render/Renderer.h"
@@ -104,8 +105,7 @@ TEST_F(Display, SameAtlasTwiceAddsNothing) {
 }
 
 TEST_F(Display, MissingOrBadFilesGiveNull) {
-    const std::string tmp = std::string(ORB_TEST_TMP) + "/skeleton";
-    std::filesystem::create_directories(tmp);
+    const std::string tmp = orbtest::freshTestDir("skeleton").string();
     FileUtils::getInstance()->writeStringToFile(R"({"version":"4.5","armature":[{"name":)",
                                                 tmp + "/Cut_ske.json");
     FileUtils::getInstance()->writeStringToFile(R"({"imagePath":"none.png","SubTexture":[]})",
@@ -390,8 +390,7 @@ TEST_F(Display, BlendModesAndBatches) {
     };
     const Case cases[] = {{"normal", 1}, {"add", 1}, {"multiply", 3}, {"screen", 3}};
     for (const Case& c : cases) {
-        const std::string dir = std::string(ORB_TEST_TMP) + "/skeleton_blend/";
-        std::filesystem::create_directories(dir);
+        const std::string dir = orbtest::freshTestDir("skeleton").string() + "/";
         for (const char* f : {"Test_tex.json", "Test_tex.png"})
             std::filesystem::copy_file(skeltest::fixtureDir() + f, dir + f,
                                        std::filesystem::copy_options::overwrite_existing);
@@ -437,8 +436,7 @@ TEST_F(Display, AtlasScale) {
                           {R"("scale":0.5,)", 1, {20, 30}},
                           {"", 2, {10, 15}},
                           {R"("scale":0,)", 0, {20, 30}}};
-    const std::string dir = std::string(ORB_TEST_TMP) + "/skeleton_scale/";
-    std::filesystem::create_directories(dir);
+    const std::string dir = orbtest::freshTestDir("skeleton").string() + "/";
     std::filesystem::copy_file(skeltest::fixtureDir() + "Test_tex.png", dir + "Test_tex.png",
                                std::filesystem::copy_options::overwrite_existing);
     const std::string atlas = skeltest::readFixture("Test_tex.json");
@@ -474,8 +472,7 @@ TEST_F(Display, UvsUseTheAtlasDeclaredSize) {
                           {R"("width": 64,)", R"("width": 128,)", 22.0f / 128, 30.0f / 64},
                           {R"("height": 64,)", R"("height": 32,)", 22.0f / 64, 30.0f / 32},
                           {R"("width": 64,)", "", 22.0f / 64, 30.0f / 64}};
-    const std::string dir = std::string(ORB_TEST_TMP) + "/skeleton_uv/";
-    std::filesystem::create_directories(dir);
+    const std::string dir = orbtest::freshTestDir("skeleton").string() + "/";
     std::filesystem::copy_file(skeltest::fixtureDir() + "Test_tex.png", dir + "Test_tex.png",
                                std::filesystem::copy_options::overwrite_existing);
     int n = 0;

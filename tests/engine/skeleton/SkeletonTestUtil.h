@@ -1,4 +1,4 @@
-// Helpers shared by the skeleton tests: fixture paths and fixture reading (log capture is
+// Shared by the skeleton tests: fixture paths and fixture reading (log capture is
 // support/LogCapture.h).
 #pragma once
 
