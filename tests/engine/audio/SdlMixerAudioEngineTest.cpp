@@ -52,8 +52,8 @@ protected:
         // Quiet and present in CI; a driver chosen by the caller is respected.
         orbtest::useDummyAudio();
         fs::create_directories(soundDir() / "sounds");
-        ASSERT_TRUE(test::writeTestWav(wavPath(), 0.1));
-        ASSERT_TRUE(test::writeTestOgg(oggPath(), 0.3));
+        ASSERT_TRUE(orbtest::writeTestWav(wavPath(), 0.1));
+        ASSERT_TRUE(orbtest::writeTestOgg(oggPath(), 0.3));
         std::ofstream(garbagePath()) << "this is not a sound file";
     }
     void SetUp() override {

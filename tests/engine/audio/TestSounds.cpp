@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace orb::test {
+namespace orbtest {
 namespace {
 
 constexpr int kRate = 44100;
@@ -63,4 +63,4 @@ bool writeTestOgg(const std::string& path, double sec) {
     return f && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
 }
 
-} // namespace orb::test
+} // namespace orbtest

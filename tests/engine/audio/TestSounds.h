@@ -4,11 +4,11 @@
 
 #include <string>
 
-namespace orb::test {
+namespace orbtest {
 
 // Writes a 16-bit mono 44.1 kHz WAV of `sec` seconds of a quiet tone; false on I/O failure.
 bool writeTestWav(const std::string& path, double sec);
 // Writes a mono 44.1 kHz OGG Vorbis of `sec` seconds of a quiet tone; false on failure.
 bool writeTestOgg(const std::string& path, double sec);
 
-} // namespace orb::test
+} // namespace orbtest

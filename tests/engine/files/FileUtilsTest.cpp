@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace orb::test {
+namespace orbtest {
 namespace {
+
+using namespace orb;
 
 class SearchPathTest : public FilesTest {
 protected:
@@ -115,8 +117,6 @@ TEST_F(FilesTest, RemoveFile) {
     EXPECT_FALSE(fs::exists(dir_ / "gone"));
     EXPECT_FALSE(fu->removeFile((dir_ / "gone").string()));
 }
-
-using orbtest::ScopedEnv;
 
 TEST_F(FilesTest, WritableFolderFollowsXdgThenHomeAndIsCreatedOnDemand) {
     auto* fu = FileUtils::getInstance();
@@ -258,4 +258,4 @@ TEST_F(FilesTest, AtomicWriteKeepsTheOldPermissions) {
 }
 
 } // namespace
-} // namespace orb::test
+} // namespace orbtest

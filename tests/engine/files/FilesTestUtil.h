@@ -15,24 +15,21 @@
 #include <memory>
 #include <string>
 
-namespace orb::test {
+namespace orbtest {
 
 namespace fs = std::filesystem;
-using orbtest::listDir;
-using orbtest::readFile;
-using orbtest::writeFile;
 
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = orbtest::freshTestDir("files");
-        state_ = std::make_unique<orbtest::FileUtilsState>();
-        log_ = std::make_unique<orbtest::LogCapture>();
+        dir_ = freshTestDir("files");
+        state_ = std::make_unique<FileUtilsState>();
+        log_ = std::make_unique<LogCapture>();
     }
     void TearDown() override {
         log_.reset();
         state_.reset();
-        FileUtils::getInstance()->setWritablePath(""); // back to the lazily created default
+        orb::FileUtils::getInstance()->setWritablePath(""); // back to the lazily created default
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(dir_);
     }
@@ -42,8 +39,8 @@ protected:
     fs::path dir_;
 
 private:
-    std::unique_ptr<orbtest::FileUtilsState> state_;
-    std::unique_ptr<orbtest::LogCapture> log_;
+    std::unique_ptr<FileUtilsState> state_;
+    std::unique_ptr<LogCapture> log_;
 };
 
-} // namespace orb::test
+} // namespace orbtest

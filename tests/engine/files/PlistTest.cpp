@@ -5,8 +5,10 @@
 #include <climits>
 #include <cmath>
 
-namespace orb::test {
+namespace orbtest {
 namespace {
+
+using namespace orb;
 
 ValueMap roundTrip(const ValueMap& m) {
     bool ok = false;
@@ -208,4 +210,4 @@ TEST_F(FilesTest, AnEmptyDictIsValid) {
 }
 
 } // namespace
-} // namespace orb::test
+} // namespace orbtest

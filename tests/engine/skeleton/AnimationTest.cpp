@@ -39,7 +39,7 @@ struct Recorder {
 class Anim : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        data = parseDragonBonesData(skeltest::readFixture(GetParam()), GetParam());
+        data = parseDragonBonesData(orbtest::readFixture(GetParam()), GetParam());
         ASSERT_TRUE(data);
         arm = std::make_unique<Armature>(data, data->armatures[0], data->armatures[0].findSkin(""));
         arm->setEventCallback([this](const EventObject& e) { rec(e); });
@@ -587,7 +587,7 @@ TEST(SkeletonActions, PlayActionStartsTheNamedAnimation) {
 namespace {
 
 std::unique_ptr<Armature> fixtureArmature(std::shared_ptr<DragonBonesData>& keep) {
-    keep = parseDragonBonesData(skeltest::readFixture("Test45_ske.json"), "Test45_ske.json");
+    keep = parseDragonBonesData(orbtest::readFixture("Test45_ske.json"), "Test45_ske.json");
     return std::make_unique<Armature>(keep, keep->armatures[0], keep->armatures[0].findSkin(""));
 }
 

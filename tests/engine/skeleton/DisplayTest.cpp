@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         Director::getInstance()->reset();
         paths_ = FileUtils::getInstance()->getSearchPaths();
-        FileUtils::getInstance()->addSearchPath(skeltest::fixtureDir());
+        FileUtils::getInstance()->addSearchPath(orbtest::fixtureDir());
         scene = Scene::create();
         Director::getInstance()->runWithScene(scene);
         stepFrames(1);
@@ -392,7 +392,7 @@ TEST_F(Display, BlendModesAndBatches) {
     for (const Case& c : cases) {
         const std::string dir = orbtest::freshTestDir("skeleton").string() + "/";
         for (const char* f : {"Test_tex.json", "Test_tex.png"})
-            std::filesystem::copy_file(skeltest::fixtureDir() + f, dir + f,
+            std::filesystem::copy_file(orbtest::fixtureDir() + f, dir + f,
                                        std::filesystem::copy_options::overwrite_existing);
         std::string ske = R"({"name":"B","version":"4.5","armature":[{"name":"Armature",)"
                           R"("bone":[{"name":"root"}],"slot":[{"name":"a","parent":"root"},)"
@@ -437,9 +437,9 @@ TEST_F(Display, AtlasScale) {
                           {"", 2, {10, 15}},
                           {R"("scale":0,)", 0, {20, 30}}};
     const std::string dir = orbtest::freshTestDir("skeleton").string() + "/";
-    std::filesystem::copy_file(skeltest::fixtureDir() + "Test_tex.png", dir + "Test_tex.png",
+    std::filesystem::copy_file(orbtest::fixtureDir() + "Test_tex.png", dir + "Test_tex.png",
                                std::filesystem::copy_options::overwrite_existing);
-    const std::string atlas = skeltest::readFixture("Test_tex.json");
+    const std::string atlas = orbtest::readFixture("Test_tex.json");
     int n = 0;
     for (const Case& c : cases) {
         // A fresh file name per case: one factory dedupes by file, the cache by image.
@@ -473,11 +473,11 @@ TEST_F(Display, UvsUseTheAtlasDeclaredSize) {
                           {R"("height": 64,)", R"("height": 32,)", 22.0f / 64, 30.0f / 32},
                           {R"("width": 64,)", "", 22.0f / 64, 30.0f / 64}};
     const std::string dir = orbtest::freshTestDir("skeleton").string() + "/";
-    std::filesystem::copy_file(skeltest::fixtureDir() + "Test_tex.png", dir + "Test_tex.png",
+    std::filesystem::copy_file(orbtest::fixtureDir() + "Test_tex.png", dir + "Test_tex.png",
                                std::filesystem::copy_options::overwrite_existing);
     int n = 0;
     for (const Case& c : cases) {
-        std::string text = skeltest::readFixture("Test_tex.json");
+        std::string text = orbtest::readFixture("Test_tex.json");
         if (*c.from) {
             const size_t at = text.find(c.from);
             ASSERT_NE(at, std::string::npos) << c.from;

@@ -12,7 +12,7 @@
 
 using namespace orb::skeleton;
 using orbtest::LogCapture;
-using skeltest::readFixture;
+using orbtest::readFixture;
 
 namespace {
 

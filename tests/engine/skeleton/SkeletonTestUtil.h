@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-namespace skeltest {
+namespace orbtest {
 
 inline std::string fixtureDir() {
     return std::string(ORB_SOURCE_DIR) + "/tests/engine/skeleton/fixtures/";
@@ -19,4 +19,4 @@ inline std::string readFixture(const std::string& name) {
     return ss.str();
 }
 
-} // namespace skeltest
+} // namespace orbtest
