@@ -1,10 +1,18 @@
 // The ability contract's shared operations (boss position, explosion and shake requests, the
 // end signal) and the placeholder attack, on an ability placed under a stand-in boss.
-#include "boss/KivAbilityAim.h"
+#include "boss/KivAbility.h"
 #include "game/GameFixture.h"
 
 namespace gametest {
 namespace {
+
+// The placeholder as an attack that is not built yet uses it.
+class PendingAbility : public KivAbilityPlaceholder {
+public:
+    static orb::RefPtr<PendingAbility> createAbility(KivHero* hero) {
+        return Kiv::Detail::createAbility<PendingAbility>(hero);
+    }
+};
 
 class AbilityTest : public GameTest {
 protected:
@@ -13,7 +21,7 @@ protected:
         boss = orb::Node::create();
         auto abilities = orb::Node::create();
         boss->addChild(abilities.get());
-        ability = KivAbilityAim::createAbility(nullptr);
+        ability = PendingAbility::createAbility(nullptr);
         ASSERT_TRUE(ability);
         abilities->addChild(ability.get());
         boss->setPosition(orb::Vec2(180, 384));
@@ -28,7 +36,7 @@ protected:
     }
 
     orb::RefPtr<orb::Node> boss;
-    orb::RefPtr<KivAbilityAim> ability;
+    orb::RefPtr<PendingAbility> ability;
     EventSpy spy;
 };
 
