@@ -1,8 +1,9 @@
 // The sounds/ folder of the generated asset tree, read back through libvorbisfile as a player
 // would: every file the game names is there, decodes at 44.1 kHz with a plausible length, never
-// exceeds full scale, starts and ends without a click; effects sound different from each other
-// and sit at comparable loudness once played at the game's volumes; music loops have no jump
-// at the seam. A second generation into a scratch folder must give the same bytes.
+// exceeds full scale, carries no DC, starts and ends without a click; effects sound different
+// from each other, sit at comparable loudness once played at the game's volumes and are not
+// harsh; music loops have no jump at the seam, real stereo width and a breather. A second
+// generation into a scratch folder must give the same bytes.
 #include "sound/Dsp.h"
 #include "sound/OggVorbis.h"
 #include "sound/Sound.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -104,6 +106,50 @@ float rms(const std::vector<float>& x, std::size_t from, std::size_t n) {
     return static_cast<float>(std::sqrt(s / static_cast<double>(n)));
 }
 
+// Loudness as played: the file's loudest 200 ms (the whole loop for music) at its volume.
+float heardDb(const Expect& e) {
+    const Audio& a = audioOf(e.file);
+    return assetgen::dsp::loudnessDb(a.samples, a.channels, e.music ? 0.0f : 0.2f) +
+           assetgen::dsp::gainDb(e.volume);
+}
+
+// Energy of `x` between `loHz` and `hiHz` against its whole energy, in dB, from one FFT of the
+// zero-padded clip.
+double bandShareDb(const std::vector<float>& x, double loHz, double hiHz) {
+    std::size_t n = 1;
+    while (n < x.size())
+        n <<= 1;
+    std::vector<std::complex<double>> f(n);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        f[i] = x[i];
+    for (std::size_t i = 1, j = 0; i < n; ++i) { // bit-reversal permutation
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(f[i], f[j]);
+    }
+    for (std::size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> w = std::polar(1.0, -2.0 * 3.14159265358979323846 / len);
+        for (std::size_t i = 0; i < n; i += len) {
+            std::complex<double> wk = 1.0;
+            for (std::size_t k = 0; k < len / 2; ++k, wk *= w) {
+                const std::complex<double> u = f[i + k], v = f[i + k + len / 2] * wk;
+                f[i + k] = u + v;
+                f[i + k + len / 2] = u - v;
+            }
+        }
+    }
+    double band = 0.0, all = 0.0;
+    for (std::size_t k = 1; k < n / 2; ++k) {
+        const double hz = static_cast<double>(k) * 44100.0 / static_cast<double>(n);
+        const double p = std::norm(f[k]);
+        all += p;
+        if (hz >= loHz && hz < hiHz) band += p;
+    }
+    return 10.0 * std::log10(std::max(band, 1e-30) / std::max(all, 1e-30));
+}
+
 std::string testName(const ::testing::TestParamInfo<Expect>& info) {
     std::string n = info.param.file;
     n = n.substr(0, n.size() - 4);
@@ -122,18 +168,30 @@ TEST_P(SoundFile, DecodesWithinLengthAndFullScale) {
     EXPECT_EQ(a.channels, e.channels);
     EXPECT_GE(a.seconds(), e.minSec) << e.file;
     EXPECT_LE(a.seconds(), e.maxSec) << e.file;
-    const float p = assetgen::dsp::peak(a.samples);
+    // Between samples too: a phone's converter reconstructs the wave, not the samples.
+    const float p = assetgen::dsp::truePeak(a.samples, a.channels);
     EXPECT_LE(p, 1.0f) << e.file << " clips";
     EXPECT_GT(p, 0.1f) << e.file << " is nearly silent";
+}
+
+TEST_P(SoundFile, CarriesNoDcOffset) {
+    const Expect& e = GetParam();
+    const Audio& a = audioOf(e.file);
+    ASSERT_GT(a.frames(), 0u);
+    for (int c = 0; c < a.channels; ++c) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < a.frames(); ++i)
+            sum += a.samples[i * a.channels + c];
+        EXPECT_LT(std::fabs(sum / static_cast<double>(a.frames())), 0.005)
+            << e.file << " channel " << c;
+    }
 }
 
 TEST_P(SoundFile, HeardLevelIsComparable) {
     const Expect& e = GetParam();
     const Audio& a = audioOf(e.file);
     ASSERT_GT(a.frames(), 0u);
-    // Loudness as played: the file's loudest 200 ms (the whole loop for music) at its volume.
-    const float heard = assetgen::dsp::loudnessDb(a.samples, a.channels, e.music ? 0.0f : 0.2f) +
-                        assetgen::dsp::gainDb(e.volume);
+    const float heard = heardDb(e);
     // The cat's slap plays at 0.15: even a dense, full-scale file stays near the low end.
     EXPECT_GT(heard, -26.0f) << e.file << " is drowned by the rest";
     EXPECT_LT(heard, -13.0f) << e.file << " drowns the rest";
@@ -182,6 +240,20 @@ TEST_P(MusicLoop, SeamHasNoJump) {
     for (std::size_t i = w; i + w <= n; i += w)
         worst = std::max(worst, ratio(rms(m, i - w, w), rms(m, i, w)));
     EXPECT_LE(ratio(rms(m, n - w, w), rms(m, 0, w)), worst) << e.file;
+}
+
+TEST_P(MusicLoop, IsWideStereo) {
+    const Expect& e = GetParam();
+    const Audio& a = audioOf(e.file);
+    ASSERT_EQ(a.channels, 2);
+    double mid = 0.0, side = 0.0;
+    for (std::size_t i = 0; i < a.frames(); ++i) {
+        const double l = a.samples[2 * i], r = a.samples[2 * i + 1];
+        mid += (l + r) * (l + r);
+        side += (l - r) * (l - r);
+    }
+    const double sideUnderMidDb = 10.0 * std::log10(mid / std::max(side, 1e-30));
+    EXPECT_LE(sideUnderMidDb, 14.0) << e.file << " is nearly mono";
 }
 
 INSTANTIATE_TEST_SUITE_P(All, MusicLoop,
@@ -238,6 +310,36 @@ TEST(SoundEffects, AreDistinct) {
                 << prints[i].file << " and " << prints[j].file << " sound alike (distance " << d
                 << ", length ratio " << lenRatio << ")";
         }
+}
+
+TEST(SoundEffects, ChimesAreNotHarsh) {
+    // Pickups and portals play again and again: their top octave stays well under the rest.
+    for (const char* file : {"star.ogg", "port.ogg"}) {
+        const Audio& a = audioOf(file);
+        ASSERT_GT(a.frames(), 0u) << file;
+        EXPECT_LE(bandShareDb(a.samples, 8000.0, 22050.0), -12.0) << file;
+    }
+}
+
+TEST(SoundEffects, PawSlapIsHeardWithTheRestOnAPhone) {
+    std::vector<float> others;
+    const Expect* slap = nullptr;
+    for (const Expect& e : kFiles) {
+        if (e.music) continue;
+        if (std::string(e.file) == "big_cat.ogg")
+            slap = &e;
+        else
+            others.push_back(heardDb(e));
+    }
+    ASSERT_NE(slap, nullptr);
+    std::sort(others.begin(), others.end());
+    const std::size_t n = others.size();
+    const float median = n % 2 ? others[n / 2] : 0.5f * (others[n / 2 - 1] + others[n / 2]);
+    // Played at 0.15, it must still be heard within 3 dB of the other effects...
+    EXPECT_NEAR(heardDb(*slap), median, 3.0f);
+    // ... and a phone speaker, which plays little under 300 Hz, must not lose it.
+    const Audio& a = audioOf(slap->file);
+    EXPECT_GE(bandShareDb(a.samples, 300.0, 22050.0), -4.0);
 }
 
 TEST(SoundEffects, ShipDestructionIsTheHeaviestBlast) {

@@ -1,5 +1,5 @@
 // Small DSP kit for the procedural sounds: a seeded PRNG, band-limited oscillators, filters,
-// envelopes, a loudness meter and a soft limiter.
+// envelopes, a loudness meter, a true-peak meter and a look-ahead limiter.
 //
 // Deliberately tiny and scalar: every routine is a plain per-sample loop so that a debug or
 // sanitizer build still renders the whole set in seconds. No state is shared between calls;
@@ -42,6 +42,10 @@ std::size_t samples(float sec);
 float sine(float phase);
 // MIDI note number to frequency (69 = A4 = 440 Hz); fractional notes glide.
 float midiHz(float note);
+// The largest FM index (peak phase deviation, radians) that keeps the sidebands of a carrier at
+// `carrierHz` modulated at `modHz` under 0.4 x the rate (Carson's rule), capped at `wanted`:
+// beyond it the upper sidebands would fold back as inharmonic aliases.
+float fmIndex(float carrierHz, float modHz, float wanted);
 // Decibels to a linear gain, and back (floor at -200 dB).
 float dbGain(float db);
 float gainDb(float gain);
@@ -108,6 +112,7 @@ private:
 class Biquad {
 public:
     void highPass(float hz, float q);
+    void lowPass(float hz, float q);
     void highShelf(float hz, float q, float gainDb);
     float process(float x);
 
@@ -117,15 +122,22 @@ private:
 };
 
 // Loudness of an interleaved buffer after K-weighting, in LUFS-like dB: the loudest window of
-// `windowSec` (clamped to the length) when `windowSec` > 0, the whole-buffer mean otherwise.
+// `windowSec` when `windowSec` > 0, the whole-buffer mean otherwise. A buffer shorter than the
+// window counts as padded with silence, so a short click is measured as a long blast would be.
 float loudnessDb(const std::vector<float>& x, int channels, float windowSec);
 // Largest absolute sample.
 float peak(const std::vector<float>& x);
-// Scales to the loudness `targetDb`, then limits smoothly to `ceiling`, re-aiming a few times
-// so that limiting costs little loudness. Returns the loudness reached (before any lossy coding).
+// Largest absolute value of the signal between samples too (4x oversampled): what a
+// converter's reconstruction reaches, up to 3 dB above the sample peak on sharp transients.
+float truePeak(const std::vector<float>& x, int channels);
+// Look-ahead limiter on an interleaved buffer: a gain shared by the channels keeps the true
+// peak at or under `ceiling`; it falls ahead of each peak over `attackSec` and recovers over
+// `releaseSec`, so the wave keeps its shape instead of being squared off.
+void limit(std::vector<float>& x, int channels, float ceiling, float attackSec, float releaseSec);
+// Scales to the loudness `targetDb`, then limits to the true-peak `ceiling`, re-aiming a few
+// times so that limiting costs little loudness. Returns the loudness reached (before any lossy
+// coding).
 float master(std::vector<float>& x, int channels, float targetDb, float windowSec, float ceiling);
-// Smooth limiter: linear below the knee, tanh-shaped up to `ceiling`.
-float softClip(float x, float ceiling);
 // Short linear fades at both ends so a one-shot starts and stops on silence.
 void fadeEdges(std::vector<float>& x, float inSec, float outSec);
 

@@ -1,6 +1,7 @@
 // Sound-effect renderers; see Effects.h. Each is a single pass over its samples: sources
 // (oscillators, noise) shaped by closed-form envelopes and swept filters. The loudness targets
-// sit a few dB above the music as the game plays it, the player's own destruction highest.
+// sit several dB above the music as the game plays it, the player's own destruction highest;
+// they leave room for the paw's slap, which the game plays at a very low volume.
 #include "sound/Effects.h"
 
 #include <algorithm>
@@ -72,18 +73,21 @@ std::vector<float> boom2(Rng& rng) {
     return out;
 }
 
+// A short wooden tick: a bright tone over a lower knock, with a breath of noise at the front.
+// The tones ring a little so that the click carries over the menu music rather than being a
+// few milliseconds of crest.
 std::vector<float> click(Rng& rng) {
-    std::vector<float> out(dsp::samples(0.045f));
+    std::vector<float> out(dsp::samples(0.07f));
     Osc hi, lo;
-    Svf hp;
-    hp.set(3000.0f, 0.7f);
+    Svf bp;
+    bp.set(3500.0f, 1.2f);
     for (std::size_t i = 0; i < out.size(); ++i) {
         const float t = timeOf(i);
-        hp.process(rng.bipolar());
-        out[i] = hi.sine(2400.0f) * decay(t, 0.006f) + 0.5f * lo.sine(1150.0f) * decay(t, 0.011f) +
-                 0.6f * hp.high * decay(t, 0.0015f);
+        bp.process(rng.bipolar());
+        out[i] = hi.sine(2400.0f) * decay(t, 0.01f) + 0.6f * lo.sine(1150.0f) * decay(t, 0.016f) +
+                 0.4f * bp.band * decay(t, 0.0015f);
     }
-    dsp::fadeEdges(out, 0.0005f, 0.005f);
+    dsp::fadeEdges(out, 0.0005f, 0.008f);
     return out;
 }
 
@@ -126,23 +130,35 @@ std::vector<float> rocket(Rng& rng) {
     return out;
 }
 
-// Four bell strikes climbing an E major arpeggio; each bell is a two-operator FM tone.
+// Four bell strikes climbing an E major arpeggio. Each bell is a carrier with a harmonic
+// modulator (a round, glassy tone) and a faint inharmonic partial for the bell's shimmer; the
+// strike's brightness dies within tens of milliseconds and the whole is low-passed, so a
+// pickup heard many times a game sparkles without hiss. FM indices stay under the fold-back
+// limit.
 std::vector<float> star(Rng&) {
     std::vector<float> out(dsp::samples(0.8f));
     const float notes[4] = {83.0f, 88.0f, 92.0f, 95.0f};
     for (int k = 0; k < 4; ++k) {
         const float onset = 0.055f * static_cast<float>(k);
         const float hz = dsp::midiHz(notes[k]);
-        Osc car, mod;
+        const float index = dsp::fmIndex(hz, hz * 2.0f, 1.3f);
+        const float gain = k == 3 ? 1.0f : 0.7f;
+        const float tau = k == 3 ? 0.24f : 0.12f;
+        Osc car, mod, shimmer;
         const std::size_t from = dsp::samples(onset);
         for (std::size_t i = from; i < out.size(); ++i) {
             const float t = timeOf(i - from);
-            const float index = 1.8f * decay(t, 0.05f);
-            const float m = mod.sine(hz * 3.5f);
-            const float c = dsp::sine(car.step(hz) + index * m / dsp::kTwoPi * 2.0f);
-            out[i] +=
-                (k == 3 ? 1.0f : 0.7f) * c * decay(t, k == 3 ? 0.24f : 0.12f) * attack(t, 0.001f);
+            const float m = mod.sine(hz * 2.0f) * index * decay(t, 0.035f);
+            const float c = dsp::sine(car.step(hz) + m / dsp::kTwoPi);
+            const float glint = 0.12f * shimmer.sine(hz * 2.76f) * decay(t, 0.04f);
+            out[i] += gain * (c + glint) * decay(t, tau) * attack(t, 0.0015f);
         }
+    }
+    Svf lp;
+    lp.set(6500.0f, 0.7f);
+    for (float& v : out) {
+        lp.process(v);
+        v = lp.low;
     }
     dsp::fadeEdges(out, 0.0f, 0.06f);
     return out;
@@ -173,20 +189,29 @@ std::vector<float> slowGlide(Rng& rng, bool down) {
 std::vector<float> slowStart(Rng& rng) { return slowGlide(rng, true); }
 std::vector<float> slowEnd(Rng& rng) { return slowGlide(rng, false); }
 
-// A metallic FM zap that falls away, chopped by a fast tremolo, with a glint of noise.
+// A portal opening: a metallic FM zap that falls away, chopped by a fast tremolo, with a
+// breath of band-passed noise at the front. The index follows the falling carrier so the
+// sidebands never pass the fold-back limit, and a steep low-pass keeps the top end soft.
 std::vector<float> port(Rng& rng) {
     std::vector<float> out(dsp::samples(0.55f));
     Osc car, mod, trem;
-    Svf hp;
-    hp.set(4000.0f, 0.7f);
+    Svf breath, lp, lp2;
+    breath.set(2800.0f, 1.4f);
+    lp.set(5000.0f, 0.7f);
+    lp2.set(5000.0f, 0.7f);
     for (std::size_t i = 0; i < out.size(); ++i) {
         const float t = timeOf(i);
-        const float hz = 180.0f + 2400.0f * decay(t, 0.06f) + 300.0f * decay(t, 0.3f);
-        const float m = mod.sine(hz * 1.41f);
-        const float c = dsp::sine(car.step(hz) + 0.9f * m);
+        const float hz = 170.0f + 1500.0f * decay(t, 0.06f) + 250.0f * decay(t, 0.3f);
+        const float ratio = 1.41f;
+        const float index = dsp::fmIndex(hz, hz * ratio, 2.2f);
+        const float m = mod.sine(hz * ratio) * index;
+        const float c = dsp::sine(car.step(hz) + m / dsp::kTwoPi);
         const float tr = 0.6f + 0.4f * trem.sine(28.0f);
-        hp.process(rng.bipolar());
-        out[i] = (c * tr + 0.3f * hp.high * decay(t, 0.03f)) * decay(t, 0.18f) * attack(t, 0.002f);
+        breath.process(rng.bipolar());
+        lp.process((c * tr + 0.5f * breath.band * decay(t, 0.04f)) * decay(t, 0.18f) *
+                   attack(t, 0.002f));
+        lp2.process(lp.low);
+        out[i] = lp2.low;
     }
     dsp::fadeEdges(out, 0.0f, 0.05f);
     return out;
@@ -281,24 +306,31 @@ std::vector<float> boomShip(Rng& rng) {
     return out;
 }
 
-// A heavy slap: a sharp skin transient over a short low thud, driven dense. It opens on a few
-// milliseconds of silence so that the coder's pre-echo of the transient does not land on the
-// very first sample (a click when the effect starts).
+// A giant paw's slap: a thud around 100 Hz, the flesh of the paw near 1 kHz and a short skin
+// crack, lightly driven. The body sits where a phone speaker still plays it; the mastering
+// limiter, not clipping, makes it dense enough to be heard at the game's low volume for it.
+// It opens on a few milliseconds of silence so that the coder's pre-echo of the transient
+// does not land on the very first sample (a click when the effect starts).
 std::vector<float> bigCat(Rng& rng) {
     const float lead = 0.006f;
     std::vector<float> out(dsp::samples(0.42f + lead));
-    Svf hp, flesh;
-    Osc thud;
-    hp.set(2200.0f, 0.7f);
-    flesh.set(420.0f, 1.5f);
+    Svf crack, crackLp, grain;
+    Osc thud, flesh;
+    crack.set(2500.0f, 0.7f);
+    crackLp.set(6500.0f, 0.7f);
+    grain.set(60.0f, 0.7f);
     for (std::size_t i = dsp::samples(lead); i < out.size(); ++i) {
         const float t = timeOf(i) - lead;
         const float n = rng.bipolar();
-        hp.process(n);
-        flesh.process(n);
-        const float x = 1.6f * hp.high * decay(t, 0.009f) + 1.8f * flesh.band * decay(t, 0.05f) +
-                        1.4f * thud.sine(55.0f + 90.0f * decay(t, 0.03f)) * decay(t, 0.1f);
-        out[i] = std::tanh(3.0f * x * attack(t, 0.001f));
+        crack.process(n);
+        crackLp.process(crack.high);
+        grain.process(n);
+        const float body = thud.sine(98.0f + 70.0f * decay(t, 0.02f)) * decay(t, 0.14f);
+        // The paw's flesh: a falling knock whose level wobbles like a soft, uneven surface.
+        const float meat = flesh.sine(880.0f + 260.0f * decay(t, 0.015f)) * decay(t, 0.15f) *
+                           (1.0f + 1.2f * grain.low);
+        const float x = 0.7f * crackLp.low * decay(t, 0.006f) + 0.55f * body + 1.0f * meat;
+        out[i] = std::tanh(1.2f * x * attack(t, 0.001f));
     }
     dsp::fadeEdges(out, 0.0f, 0.05f);
     return out;
@@ -308,19 +340,19 @@ std::vector<float> bigCat(Rng& rng) {
 
 const std::vector<EffectDef>& effectTable() {
     static const std::vector<EffectDef> table = {
-        {"boom.ogg", 0.5f, -18.0f, 0xB0011, boom},
-        {"boom_2.ogg", 0.5f, -18.0f, 0xB0022, boom2},
-        {"click.ogg", 1.0f, -21.0f, 0xC1C, click},
-        {"aim.ogg", 0.8f, -19.0f, 0xA13, aim},
-        {"rocket.ogg", 0.8f, -19.0f, 0x70C, rocket},
-        {"star.ogg", 0.78f, -18.0f, 0x57A, star},
-        {"slow_start.ogg", 1.0f, -18.0f, 0x510, slowStart},
-        {"slow_end.ogg", 1.0f, -18.0f, 0x51E, slowEnd},
-        {"port.ogg", 0.5f, -19.0f, 0x9027, port},
-        {"next_level.ogg", 1.0f, -17.0f, 0x9E, nextLevel},
-        {"meow.ogg", 1.0f, -18.0f, 0x3E0, meow},
-        {"boom_ship.ogg", 0.7f, -15.0f, 0x5419, boomShip},
-        {"big_cat.ogg", 0.15f, -18.0f, 0xB16, bigCat},
+        {"boom.ogg", 0.5f, -20.0f, 0xB0011, boom},
+        {"boom_2.ogg", 0.5f, -20.0f, 0xB0022, boom2},
+        {"click.ogg", 1.0f, -22.0f, 0xC1C, click},
+        {"aim.ogg", 0.8f, -21.0f, 0xA13, aim},
+        {"rocket.ogg", 0.8f, -21.0f, 0x70C, rocket},
+        {"star.ogg", 0.78f, -20.0f, 0x57A, star},
+        {"slow_start.ogg", 1.0f, -20.0f, 0x510, slowStart},
+        {"slow_end.ogg", 1.0f, -20.0f, 0x51E, slowEnd},
+        {"port.ogg", 0.5f, -21.0f, 0x9027, port},
+        {"next_level.ogg", 1.0f, -19.0f, 0x9E, nextLevel},
+        {"meow.ogg", 1.0f, -20.0f, 0x3E0, meow},
+        {"boom_ship.ogg", 0.7f, -17.0f, 0x5419, boomShip},
+        {"big_cat.ogg", 0.15f, -21.0f, 0xB16, bigCat},
     };
     return table;
 }

@@ -3,10 +3,10 @@
 // simple synth voices into stereo.
 //
 // The render is periodic by construction: every note's tail that runs past the loop's end is
-// wrapped onto its start, and the effects with memory (echo) are run twice round the loop so
-// their state at the seam is the steady one. A player looping the file hears no seam. The
-// song data (Tracks.cpp) is owned here; rendering draws randomness only from the song's seed.
-// Build time only, single-threaded.
+// wrapped onto its start, and the effects with memory (echo, the master's DC filter) are run
+// twice round the loop so their state at the seam is the steady one. A player looping the file
+// hears no seam. The song data (Tracks.cpp) is owned here; rendering draws randomness only from the
+// song's seed. Build time only, single-threaded.
 #pragma once
 
 #include <cstdint>
@@ -18,13 +18,16 @@ namespace assetgen {
 //
 // Pattern strings hold one character per sixteenth step and repeat when shorter than the
 // section. Lead: '0'..'9', 'a'..'e' are scale degrees from the song's key (7 = one octave up),
-// '.' holds the previous note, '-' rests. Bass: 'R' chord root, 'O' its octave, 'F' its fifth,
+// '.' holds the previous note, '-' rests. A lead shorter than its section repeats; with an
+// answer, every second pass plays the answer instead, so no phrase is heard twice running.
+// Bass: 'R' chord root, 'O' its octave, 'F' its fifth,
 // 'T' its third, '.' and '-' as for the lead. Drums: 'x' a hit, 'X' an accented one, 'o' an
 // open hat (hat lane only), '-' nothing.
 struct Section {
     int bars = 8;
     std::vector<int> chords{0}; // chord root per bar as a scale degree, repeating
     const char* lead = nullptr;
+    const char* leadAnswer = nullptr; // the lead's second pass (same length), or null
     const char* bass = nullptr;
     const char* kick = nullptr;
     const char* snare = nullptr;
@@ -33,6 +36,7 @@ struct Section {
     bool pad = false;        // a sustained chord per bar
     bool leadOctave = false; // double the lead an octave down
     bool fill = false;       // a snare roll over the section's last bar
+    float level = 1.0f;      // gain of every part in the section: a breakdown drops
 };
 
 struct Song {

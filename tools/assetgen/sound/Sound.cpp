@@ -4,8 +4,9 @@
 // Levels: each effect is mastered so that, played at the game's volume for it, it reaches the
 // loudness of its table row; the music sits a little under the effects at its own volume.
 // What a player hears is checked on the decoded file, since lossy coding can push peaks up:
-// anything over full scale is re-encoded quieter. Writes go through a temporary file and a
-// rename, so a reader never sees half a file. Build time only, single-threaded.
+// anything whose true peak (between samples too) comes near full scale is re-encoded quieter.
+// Writes go through a temporary file and a rename, so a reader never sees half a file. Build time
+// only, single-threaded.
 #include "sound/Sound.h"
 
 #include "sound/Dsp.h"
@@ -23,16 +24,18 @@ namespace assetgen {
 namespace fs = std::filesystem;
 namespace {
 
-// Mastering ceiling before encoding (-1 dBFS) and the most the decoded file may reach.
+// Mastering ceiling before encoding (-1 dBTP) and the most the decoded file's true peak may
+// reach (-0.5 dBTP): a phone's converter and resampler see the wave between samples too.
 constexpr float kCeiling = 0.891f;
-constexpr float kMaxDecodedPeak = 0.999f;
+constexpr float kMaxDecodedPeak = 0.944f;
 // Loudness window for effects: short enough to measure a click, long enough for a blast.
 constexpr float kEffectWindowSec = 0.2f;
-// The music's whole-loop loudness, and the volume the game plays it at.
-constexpr float kMusicHeardDb = -21.5f;
+// The music's whole-loop loudness, and the volume the game plays it at: several dB under the
+// effects, so that explosions stand out of the kick and bass.
+constexpr float kMusicHeardDb = -25.0f;
 constexpr float kMusicVolume = 0.6f;
 // Effects whose volume is tiny cannot be made louder than this without flattening them.
-constexpr float kLoudestFileDb = -7.0f;
+constexpr float kLoudestFileDb = -4.0f;
 
 // FNV-1a of the name: a fixed, distinct Ogg serial per file.
 uint32_t serialFor(const char* name) {
@@ -73,7 +76,7 @@ bool encodeAndWrite(const fs::path& dir, const char* file, std::vector<float> pc
             std::printf("assetgen: sound: cannot encode %s\n", file);
             return false;
         }
-        decodedPeak = dsp::peak(decoded.samples);
+        decodedPeak = dsp::truePeak(decoded.samples, channels);
         if (decodedPeak <= kMaxDecodedPeak) break;
         const float scale = 0.98f * kMaxDecodedPeak / decodedPeak;
         for (float& v : pcm)
@@ -91,7 +94,7 @@ bool encodeAndWrite(const fs::path& dir, const char* file, std::vector<float> pc
     const double sec =
         static_cast<double>(decoded.samples.size() / static_cast<std::size_t>(channels)) /
         dsp::kRate;
-    std::printf("assetgen: sound %-28s %6.2f s  %s  peak %5.1f dBFS  heard %5.1f dB  %4zu KB  "
+    std::printf("assetgen: sound %-28s %6.2f s  %s  peak %5.1f dBTP  heard %5.1f dB  %4zu KB  "
                 "[%.1f s]\n",
                 file, sec, channels == 2 ? "stereo" : "mono  ", dsp::gainDb(decodedPeak), heardDb,
                 bytes.size() / 1024, secondsSince(t0));

@@ -19,6 +19,15 @@ const char* const kSavageLeadB = "9.9.7.9.a.9.7.5."
                                  "8.8.6.8.b.a.8.6."
                                  "7...b...9.7.4.7."
                                  "7.......-4-5-6.-";
+// The answers keep each phrase's opening and turn its second half elsewhere.
+const char* const kSavageLeadA2 = "0.24.7.9.7.64.2."
+                                  "5.57.9.b.a.9.7.."
+                                  "4.42.4.6..7.9.a."
+                                  "9...7.6.4.2.0...";
+const char* const kSavageLeadB2 = "9.9.7.9.a.b.c.b."
+                                  "a.a.8.a.b.a.8.6."
+                                  "7...4...5.6.7.9."
+                                  "7.......-6-5-4.-";
 const char* const kSavageLeadSlow = "7.......4......."
                                     "5.......9......."
                                     "4.......2......."
@@ -48,8 +57,10 @@ Song savageShort() {
     intro.fill = true;
     Section a = savage(8, kSavageA);
     a.lead = kSavageLeadA;
+    a.leadAnswer = kSavageLeadA2;
     Section b = savage(8, kSavageB);
     b.lead = kSavageLeadB;
+    b.leadAnswer = kSavageLeadB2;
     b.kick = kSavageKickB;
     b.arp = true;
     b.fill = true;
@@ -70,8 +81,10 @@ Song savageLong() {
     intro.fill = true;
     Section a = savage(8, kSavageA);
     a.lead = kSavageLeadA;
+    a.leadAnswer = kSavageLeadA2;
     Section b = savage(8, kSavageB);
     b.lead = kSavageLeadB;
+    b.leadAnswer = kSavageLeadB2;
     b.kick = kSavageKickB;
     b.arp = true;
     b.fill = true;
@@ -82,16 +95,21 @@ Song savageLong() {
     calm.lead = kSavageLeadSlow;
     calm.pad = true;
     calm.arp = true;
+    calm.level = 0.45f; // a real breather: about 7 dB down
     Section build = calm;
     build.kick = kSavageKick;
     build.fill = true;
+    build.level = 0.7f;
     Section a2 = a;
     a2.leadOctave = true;
     a2.arp = true;
+    // The breather's tune comes back over the full band before the loop starts again, so the
+    // groove at the end does not run straight into the same groove of the intro.
     Section turn = savage(4, kSavageA);
     turn.arp = true;
     turn.pad = true;
     turn.fill = true;
+    turn.lead = kSavageLeadSlow;
     return {"POL-savage-match-long.ogg",
             147,
             69,
@@ -117,6 +135,16 @@ const char* const kBugsLeadB = "a.......9...7..."
                                "8...6...8...a...";
 const char* const kBugsLeadC = "b-b-a-b-----7-8-"
                                "9-----------4-5-";
+const char* const kBugsLeadA2 = "7-4-7-9-a-9-7-4-"
+                                "5-2-5-7-9-a-b-a-"
+                                "8-6-8-a-b.a.8-6-"
+                                "7...4.2.0.......";
+const char* const kBugsLeadB2 = "a.......b...c..."
+                                "b.......9...7..."
+                                "9.......a...8..."
+                                "7...............";
+const char* const kBugsLeadC2 = "b-b-a-b-----c-b-"
+                                "a-----------7-8-";
 const char* const kBugsBass = "R--R--O-R--F-OR-";
 const char* const kBugsBassC = "R-------R---F---";
 const char* const kBugsKick = "x--x--x---x-----";
@@ -143,8 +171,10 @@ Song spaceBugs() {
     intro.fill = true;
     Section a = bugs(8, kBugsA);
     a.lead = kBugsLeadA;
+    a.leadAnswer = kBugsLeadA2;
     Section b = bugs(8, kBugsB);
     b.lead = kBugsLeadB;
+    b.leadAnswer = kBugsLeadB2;
     b.arp = true;
     b.pad = true;
     Section a2 = a;
@@ -153,15 +183,21 @@ Song spaceBugs() {
     a2.fill = true;
     Section c = bugs(8, kBugsC);
     c.lead = kBugsLeadC;
+    c.leadAnswer = kBugsLeadC2;
     c.bass = kBugsBassC;
     c.kick = kBugsKickC;
     c.pad = true;
     c.fill = true;
+    c.level = 0.75f;
     Section b2 = b;
     b2.leadOctave = true;
+    // The chorus hook once more before the loop, so the end does not run straight into the
+    // intro's same groove.
     Section turn = bugs(4, kBugsA);
     turn.arp = true;
     turn.fill = true;
+    turn.lead = kBugsLeadC;
+    turn.leadAnswer = kBugsLeadC2;
     return {"POL-space-bugs-long.ogg",     126, 64, 0x5BA6B065, 0.25f, 1.0f, 0.7f, kBugsArp,
             {intro, a, b, a2, c, b2, turn}};
 }
