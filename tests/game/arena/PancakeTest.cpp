@@ -3,6 +3,7 @@
 #include "arena/Pancake.h"
 
 #include "game/GameFixture.h"
+#include "support/LogCapture.h"
 
 #include "render/DrawNode.h"
 #include "scene/Scene.h"
@@ -69,11 +70,13 @@ class PancakeInput : public GameTest, public ::testing::WithParamInterface<BadRi
 // 1 - start / end: input that would overrun or divide by zero is refused.
 TEST_P(PancakeInput, CreateRefusesWhatTheFormulasCannotTake) {
     const BadRing& c = GetParam();
+    orbtest::LogCapture log;
     auto one = Pancake::create(1, c.startRadius, c.endRadius, kRed, 1, c.segments, false, true);
     auto two =
         Pancake::create(1, c.startRadius, c.endRadius, kRed, kYellow, 1, c.segments, false, true);
     EXPECT_EQ(bool(one), c.accepted);
     EXPECT_EQ(bool(two), c.accepted);
+    EXPECT_EQ(log.countTag("PANCAKE"), c.accepted ? 0u : 2u) << log.dump(); // one line each
     if (one) {
         EXPECT_FALSE(one->isVisible());
         EXPECT_FALSE(one->isAnimating());

@@ -1,0 +1,93 @@
+// KivGameSceneEffect: the shake's four weighted steps plus the final return, and the slow-motion
+// sequence.
+//
+// Shake draws: the sign first, then a and b for step 0, then a and b for step 2. The returns
+// (steps 1 and 3) reverse the previous direction, and the last step moves to the absolute
+// (0, 0), so whatever the draws, the target ends where the game layer belongs.
+#include "core/KivGameSceneEffect.h"
+
+#include "data/KivGameSounds.h"
+
+#include "scene/Action.h"
+#include "scene/Scheduler.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+constexpr double kW = 360.0;                                      // design width
+constexpr float kShakeWeights[] = {0.3f, 0.3f, 0.2f, 0.1f, 0.1f}; // sum to 1
+} // namespace
+
+orb::RefPtr<KivGameSceneEffect> KivGameSceneEffect::create(orb::Node* target) {
+    return orb::createWithInit<KivGameSceneEffect>(target);
+}
+
+bool KivGameSceneEffect::init(orb::Node* target) {
+    if (!orb::Node::init()) return false;
+    target_ = target;
+    return true;
+}
+
+void KivGameSceneEffect::onNotify(GameEvent event, json98::Json payload) {
+    switch (event) {
+    case GameEvent::Shake: shakeGame(payload); break;
+    case GameEvent::SlowMotionCollected: slowMotion(payload); break;
+    // The end panel puts the time scale back; no "slow_end" here.
+    case GameEvent::GameEnd: stopAllActions(); break;
+    default: break;
+    }
+}
+
+void KivGameSceneEffect::shakeGame(const json98::Json& payload) {
+    if (!target_) return;
+    const float force = payload["force"].float_value();
+    const float d = payload["dt"].float_value();
+    const float amplitude = static_cast<float>(kW * 0.1 * 1.5 * double(force));
+    const float sign = lrand48() % 2 == 1 ? 1.0f : -1.0f;
+
+    std::vector<orb::ActionPtr> steps;
+    steps.reserve(5);
+    orb::Vec2 u;
+    for (int i = 0; i < 4; ++i) {
+        const float w = kShakeWeights[i];
+        if (i % 2 == 0) {
+            const float a = static_cast<float>(lrand48() % 10) / 9.0f;
+            const float b = static_cast<float>(lrand48() % 10) / 9.0f;
+            const float len = std::sqrt(a * a + b * b);
+            u = len > 0 ? orb::Vec2(a / len, b / len) : orb::Vec2(0, 0);
+        } else {
+            u = orb::Vec2(-u.x, -u.y);
+        }
+        const float m = amplitude * sign * w;
+        steps.push_back(orb::moveBy(double(d) * w, orb::Vec2(u.x * m, u.y * m)));
+    }
+    steps.push_back(orb::moveTo(double(d) * kShakeWeights[4], orb::Vec2(0, 0)));
+
+    orb::ActionPtr shake = orb::sequence(std::move(steps));
+    shake->setTag(kTagShake);
+    target_->stopAllActionsByTag(kTagShake);
+    target_->runAction(shake.get());
+}
+
+void KivGameSceneEffect::slowMotion(const json98::Json&) {
+    stopAllActionsByTag(kTagSlowMotion);
+    auto apply = [this](float scale) { setTimeScale(scale); };
+    orb::ActionPtr slow = orb::sequence(
+        {orb::valueTween(kSlowRampSec, 1.0f, kSlowTimeScale, apply), orb::delayTime(kSlowHoldSec),
+         orb::valueTween(kSlowRampSec, kSlowTimeScale, 1.0f, apply),
+         orb::callFunc([] { KivGameSounds::getInstance()->play("slow_end"); })});
+    slow->setTag(kTagSlowMotion);
+    runAction(slow.get());
+
+    json98::Json started;
+    started["dt"] = json98::Json(double(kSlowHoldSec));
+    notify(GameEvent::SlowMotionStarted, std::move(started));
+    KivGameSounds::getInstance()->play("slow_start");
+}
+
+void KivGameSceneEffect::setTimeScale(float scale) {
+    orb::Node* node = target_ ? target_ : this;
+    node->getScheduler()->setTimeScale(scale);
+}
