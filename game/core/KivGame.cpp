@@ -1,11 +1,13 @@
 // KivGame: arena creation, input to motion state, the ship's fate, and the event hub.
 //
-// The arena parts that other work brings (background, boss, bullets, explosions, scene effects,
-// bonus units) join at the marked steps of `init` and behind the private seams at the bottom;
-// until then those calls do nothing. Input arrives through node-tied listeners, so a paused
+// The arena parts that other work brings (background, boss, bullets, bonus units) join at the
+// marked steps of `init` and behind the private seams at the bottom; until then those calls do
+// nothing. Input arrives through node-tied listeners, so a paused
 // layer (a replay press, the end of a game) hears nothing.
 #include "core/KivGame.h"
 
+#include "arena/KivBooms.h"
+#include "core/KivGameSceneEffect.h"
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
 
@@ -83,9 +85,22 @@ bool KivGame::init() {
     // it exists the layer does it at the same moment.
     srand48(Seed::getInstance()->next());
 
-    // Bullets (kZBullets), explosions (kZBooms), scene effects (this layer to its observers,
-    // it to this layer's observers, default z) and bonus units (the same wiring, kZSurprise)
-    // join here, in that order; then the boss is started.
+    // Bullets (kZBullets) join here.
+
+    auto booms = KivBooms::create();
+    if (!booms) return false;
+    booms_ = booms.get();
+    addChild(booms_, kZBooms);
+
+    auto effects = KivGameSceneEffect::create(this);
+    if (!effects) return false;
+    effects_ = effects.get();
+    effects_->attach(this);
+    attach(effects_);
+    addChild(effects_);
+
+    // Bonus units (this layer to their observers, they to this layer's observers, kZSurprise)
+    // join here; then the boss is started.
 
     scheduleUpdate();
 
@@ -203,12 +218,9 @@ void KivGame::update(float dt) {
         node->update(dt);
 }
 
-// --- seams to the arena parts that join later ----------------------------------------------
+// --- seams to the arena parts ----------------------------------------------------------------
 
-void KivGame::runExplosion(const json98::Json& boom) {
-    // The explosions take a copy: booms_->runExplosion(boom).
-    (void)boom;
-}
+void KivGame::runExplosion(const json98::Json& boom) { booms_->runExplosion(boom); }
 
 void KivGame::startBullets() {
     // bullets_->start() once the shots exist.

@@ -5,10 +5,9 @@
 //
 // It does not count score, levels or stars (the HUD does) and does not pick attacks (the boss
 // does). Every arena object is a child (the engine's tree owns it); the layer keeps plain
-// pointers. Arena parts that are not built yet (background, boss, bullets, explosions, scene
-// effects, bonus units) are null and reached only through the small private seams below, at the
-// depths they will take. One layer per game scene, never reused. Main thread only; `update`
-// gets the scaled frame time.
+// pointers. Arena parts that are not built yet (background, boss, bullets, bonus units) are null
+// and reached only through the small private seams below, at the depths they will take. One layer
+// per game scene, never reused. Main thread only; `update` gets the scaled frame time.
 #pragma once
 
 #include "core/KivHero.h"
@@ -87,6 +86,8 @@ public:
     void update(float dt) override;
 
     KivHero* getHero() const { return hero_; }
+    KivBooms* getBooms() const { return booms_; }
+    KivGameSceneEffect* getEffects() const { return effects_; }
     float getOrbitRadius() const { return orbitRadius_; }
     orb::Vec2 getOrbitCenter() const { return orb::Vec2(orbitCenterX_, orbitCenterY_); }
     // The ship-destroyed / game-over explosion request ("soundOn" differs).
@@ -96,8 +97,9 @@ private:
     void onTouchesBeganOrMoved(const std::vector<orb::Touch*>& touches);
     void onKeyPressed(orb::KeyCode key);
 
-    // Seams to the arena parts that join later; each does nothing while its part is absent.
+    // Hands an explosion request to the explosions.
     void runExplosion(const json98::Json& boom);
+    // Seams to the arena parts that join later; each does nothing while its part is absent.
     void startBullets();
     void stopBullets();
     void pauseSurprise();

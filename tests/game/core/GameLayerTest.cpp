@@ -1,5 +1,8 @@
 // The game layer: arena geometry, touch and key rules, motion events, the ship's fate and the
 // hub's relay.
+#include "arena/KivBooms.h"
+#include "arena/Pancake.h"
+#include "core/KivGameSceneEffect.h"
 #include "game/GameFixture.h"
 
 #include "scene/Event.h"
@@ -33,6 +36,15 @@ TEST_F(GameLayerTest, ArenaSitsATenthOfWAboveTheMiddle) {
     ASSERT_NE(hero->getStreak(), nullptr);
     EXPECT_EQ(hero->getStreak()->getParent(), game);
     EXPECT_EQ(hero->getStreak()->getLocalZOrder(), KivGame::kZStreak);
+    ASSERT_NE(game->getBooms(), nullptr);
+    EXPECT_EQ(game->getBooms()->getParent(), game);
+    EXPECT_EQ(game->getBooms()->getLocalZOrder(), KivGame::kZBooms);
+    // The effects node: default z, added after the explosions, shaking the layer itself.
+    ASSERT_NE(game->getEffects(), nullptr);
+    EXPECT_EQ(game->getEffects()->getParent(), game);
+    EXPECT_EQ(game->getEffects()->getLocalZOrder(), 0);
+    EXPECT_GT(game->getEffects()->getOrderOfArrival(), game->getBooms()->getOrderOfArrival());
+    EXPECT_EQ(game->getEffects()->getTarget(), game);
     EXPECT_EQ(game->getLocalZOrder(), 0);
     EXPECT_EQ(layer->getUI()->getLocalZOrder(), 1);
     EXPECT_FLOAT_EQ(orb::Director::getInstance()->getScheduler()->getTimeScale(), 1.0f);
@@ -40,10 +52,14 @@ TEST_F(GameLayerTest, ArenaSitsATenthOfWAboveTheMiddle) {
 }
 
 TEST_F(GameLayerTest, ObserverListsAreWiredInOrder) {
-    // game layer → (arena parts later) scene, HUD, then this test's spy; HUD → scene, game.
-    ASSERT_EQ(game->observers.size(), 3u);
-    EXPECT_EQ(game->observers[0], static_cast<KivObserver*>(layer));
-    EXPECT_EQ(game->observers[1], static_cast<KivObserver*>(layer->getUI()));
+    // game layer → scene effects, (other arena parts later) scene, HUD, then this test's spy;
+    // effects → game; HUD → scene, game.
+    ASSERT_EQ(game->observers.size(), 4u);
+    EXPECT_EQ(game->observers[0], static_cast<KivObserver*>(game->getEffects()));
+    EXPECT_EQ(game->observers[1], static_cast<KivObserver*>(layer));
+    EXPECT_EQ(game->observers[2], static_cast<KivObserver*>(layer->getUI()));
+    ASSERT_EQ(game->getEffects()->observers.size(), 1u);
+    EXPECT_EQ(game->getEffects()->observers[0], static_cast<KivObserver*>(game));
     ASSERT_EQ(layer->getUI()->observers.size(), 2u);
     EXPECT_EQ(layer->getUI()->observers[0], static_cast<KivObserver*>(layer));
     EXPECT_EQ(layer->getUI()->observers[1], static_cast<KivObserver*>(game));
@@ -165,6 +181,39 @@ TEST_F(GameLayerTest, EveryEventIsRelayedOnceAfterTheReaction) {
         EXPECT_EQ(spy.events.back().event, event);
         EXPECT_DOUBLE_EQ(spy.events.back().payload["x"].double_value(), 1.5);
     }
+}
+
+// The relayed Boom, the kill and the end of the game each play an explosion in the lowest free
+// set; only the kill's is silent ("boom_ship" plays instead), and both of the ship's fly debris.
+TEST_F(GameLayerTest, BoomsKillAndEndEachPlayAnExplosion) {
+    const auto& pool = game->getBooms()->getPool();
+    auto boomSounds = [&] { return playsOf("sounds/boom.ogg") + playsOf("sounds/boom_2.ogg"); };
+    json98::Json boom;
+    boom["x"] = json98::Json(100.0);
+    boom["y"] = json98::Json(200.0);
+    boom["size"] = json98::Json(1.0);
+    boom["soundOn"] = json98::Json(true);
+    game->onNotify(GameEvent::Boom, boom);
+    EXPECT_FALSE(pool[0].free);
+    EXPECT_EQ(pool[0].ring1->getPosition(), orb::Vec2(100, 200));
+    EXPECT_EQ(game->getBooms()->getDebrisCount(), 0);
+    EXPECT_EQ(boomSounds(), 1);
+    EXPECT_EQ(spy.count(GameEvent::Boom), 1);
+
+    orb::stepSeconds(1.6); // the first set is free again
+    const orb::Vec2 ship = hero->getPosition();
+    game->onNotify(GameEvent::HeroHit, json98::Json(0));
+    EXPECT_FALSE(pool[0].free);
+    EXPECT_EQ(pool[0].ring1->getPosition(), ship);
+    EXPECT_EQ(game->getBooms()->getDebrisCount(), 1);
+    EXPECT_EQ(boomSounds(), 1);
+    EXPECT_EQ(playsOf("sounds/boom_ship.ogg"), 1);
+
+    game->onNotify(GameEvent::GameEnd, json98::Json(0));
+    EXPECT_FALSE(pool[1].free);
+    EXPECT_EQ(pool[1].ring1->getPosition(), ship);
+    EXPECT_EQ(game->getBooms()->getDebrisCount(), 2);
+    EXPECT_EQ(boomSounds(), 2);
 }
 
 TEST_F(GameLayerTest, HitKillsTheShipAnnouncesItThenRelaysTheHit) {

@@ -1,0 +1,164 @@
+// The scene effects inside a running game: the shake of the game layer (its draws, its length,
+// its exact return to the origin, replacement) and slow motion (ramps, hold, restart, the end of
+// the game), all reached through the game layer's relay.
+#include "core/KivGameSceneEffect.h"
+#include "game/GameFixture.h"
+
+#include "scene/Action.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace gametest {
+namespace {
+
+// The n-th value (from 0) of a fresh lrand48 stream seeded with `seed`.
+long drawAt(long seed, int n) {
+    srand48(seed);
+    long v = 0;
+    for (int i = 0; i <= n; ++i)
+        v = lrand48();
+    return v;
+}
+
+json98::Json shake(double force, double dt) {
+    json98::Json p;
+    p["force"] = json98::Json(force);
+    p["dt"] = json98::Json(dt);
+    return p;
+}
+
+float timeScale() { return orb::Director::getInstance()->getScheduler()->getTimeScale(); }
+
+class SceneEffectTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        KivGameScene* scene = startGame();
+        ASSERT_NE(scene, nullptr);
+        game = scene->getGame();
+        game->attach(&spy);
+        orb::stepFrames(1);
+    }
+    int slowEnds() const { return playsOf("sounds/slow_end.ogg"); }
+
+    KivGame* game = nullptr;
+    EventSpy spy;
+};
+
+// Seed 5: sign, a, b = the first three draws; the step-0 direction is (a, b) normalised.
+TEST_F(SceneEffectTest, ShakeJumpsOutAlongItsDrawsAndEndsExactlyAtTheOrigin) {
+    constexpr long kSeed = 5;
+    const float sign = drawAt(kSeed, 0) % 2 == 1 ? 1.0f : -1.0f;
+    const float a = float(drawAt(kSeed, 1) % 10), b = float(drawAt(kSeed, 2) % 10);
+    ASSERT_GT(a + b, 0) << "pick a seed whose first step moves";
+    ASSERT_NE(a, b) << "pick a seed whose a and b tell the order apart";
+    srand48(kSeed);
+    game->onNotify(GameEvent::Shake, shake(1.0, 0.4));
+    EXPECT_EQ(game->getNumberOfRunningActionsByTag(KivGameSceneEffect::kTagShake), 1u);
+
+    // Step 0 moves 0.3 × A (A = 0.15 W = 54) along the direction over 0.3 × 0.4 s = 7.2
+    // frames; after 7 of them (the action starts on the next frame) it is 7 / 7.2 of the way.
+    orb::stepFrames(1 + 7);
+    const float len = std::sqrt(a * a + b * b);
+    const float reach = 16.2f * (7.0f / 7.2f);
+    EXPECT_NEAR(game->getPositionX(), sign * reach * a / len, 1e-3);
+    EXPECT_NEAR(game->getPositionY(), sign * reach * b / len, 1e-3);
+
+    // 0.4 s in all (24 frames), then exactly home and no shake left.
+    orb::stepFrames(16);
+    EXPECT_NE(game->getPosition(), orb::Vec2(0, 0)) << "the last step is still running";
+    orb::stepFrames(1);
+    EXPECT_EQ(game->getPosition(), orb::Vec2(0, 0));
+    EXPECT_EQ(game->getNumberOfRunningActionsByTag(KivGameSceneEffect::kTagShake), 0u);
+}
+
+TEST_F(SceneEffectTest, SecondShakeReplacesTheFirstAndStillEndsHome) {
+    srand48(11);
+    game->onNotify(GameEvent::Shake, shake(2.0, 0.4));
+    orb::stepFrames(6);
+    game->onNotify(GameEvent::Shake, shake(0.5, 0.3));
+    EXPECT_EQ(game->getNumberOfRunningActionsByTag(KivGameSceneEffect::kTagShake), 1u);
+    orb::stepFrames(1 + 18); // the second shake's 0.3 s
+    EXPECT_EQ(game->getPosition(), orb::Vec2(0, 0));
+    EXPECT_EQ(game->getNumberOfRunningActionsByTag(KivGameSceneEffect::kTagShake), 0u);
+}
+
+TEST_F(SceneEffectTest, ZeroDrawsLeaveTheirStepAndItsReturnInPlace) {
+    // A seed whose step-0 draws (the second and third) are both 0 mod 10.
+    long seed = 1;
+    while (drawAt(seed, 1) % 10 != 0 || drawAt(seed, 2) % 10 != 0)
+        ++seed;
+    srand48(seed);
+    game->onNotify(GameEvent::Shake, shake(1.0, 0.4));
+    // Steps 0 and 1 take 0.6 × 0.4 s = 14.4 frames: no move in all that time.
+    for (int frame = 0; frame < 15; ++frame) {
+        orb::stepFrames(1);
+        EXPECT_EQ(game->getPosition(), orb::Vec2(0, 0)) << "frame " << frame;
+    }
+    orb::stepFrames(12);
+    EXPECT_EQ(game->getPosition(), orb::Vec2(0, 0));
+}
+
+TEST_F(SceneEffectTest, SlowMotionRampsHoldsAndRampsBackInGameTime) {
+    game->onNotify(GameEvent::SlowMotionCollected, json98::Json(0));
+    // Announced at once, through the game layer's relay, before the pick-up itself is relayed.
+    ASSERT_EQ(spy.count(GameEvent::SlowMotionStarted), 1);
+    EXPECT_EQ(spy.events[0].event, GameEvent::SlowMotionStarted);
+    EXPECT_DOUBLE_EQ(spy.events[0].payload["dt"].double_value(), 7.0);
+    EXPECT_EQ(spy.events[0].payload["dt"].kind(), json98::Json::Double);
+    EXPECT_EQ(playsOf("sounds/slow_start.ogg"), 1);
+
+    orb::stepSeconds(1.0); // the 0.5 s ramp counts in slowed time: about 0.6 s of frames
+    EXPECT_FLOAT_EQ(timeScale(), 0.65f);
+    // The 7 s hold at 0.65 lasts about 10.8 s of frames.
+    orb::stepSeconds(10.0);
+    EXPECT_FLOAT_EQ(timeScale(), 0.65f);
+    EXPECT_EQ(slowEnds(), 0);
+    orb::stepSeconds(1.5);
+    EXPECT_FLOAT_EQ(timeScale(), 1.0f);
+    EXPECT_EQ(slowEnds(), 1);
+}
+
+TEST_F(SceneEffectTest, SecondPickUpRestartsTheRampFromOne) {
+    game->onNotify(GameEvent::SlowMotionCollected, json98::Json(0));
+    orb::stepSeconds(3.0);
+    ASSERT_FLOAT_EQ(timeScale(), 0.65f);
+    game->onNotify(GameEvent::SlowMotionCollected, json98::Json(0));
+    EXPECT_EQ(spy.count(GameEvent::SlowMotionStarted), 2);
+    EXPECT_EQ(
+        game->getEffects()->getNumberOfRunningActionsByTag(KivGameSceneEffect::kTagSlowMotion), 1u);
+    orb::stepFrames(2); // its first step: back near 1.0, not continuing from 0.65
+    EXPECT_GT(timeScale(), 0.95f);
+    orb::stepSeconds(1.0);
+    EXPECT_FLOAT_EQ(timeScale(), 0.65f);
+    // A fresh 7 s hold from the second pick-up: still slowed when the first would have ended.
+    orb::stepSeconds(9.0);
+    EXPECT_FLOAT_EQ(timeScale(), 0.65f);
+    EXPECT_EQ(slowEnds(), 0);
+    orb::stepSeconds(3.0);
+    EXPECT_FLOAT_EQ(timeScale(), 1.0f);
+    EXPECT_EQ(slowEnds(), 1);
+}
+
+TEST_F(SceneEffectTest, GameEndDuringTheHoldEndsSlowMotionWithoutItsEndSound) {
+    game->onNotify(GameEvent::SlowMotionCollected, json98::Json(0));
+    orb::stepSeconds(3.0);
+    game->onNotify(GameEvent::GameEnd, json98::Json(0));
+    EXPECT_EQ(game->getEffects()->getNumberOfRunningActions(), 0u);
+    orb::stepSeconds(15.0);
+    EXPECT_EQ(slowEnds(), 0);
+}
+
+TEST_F(SceneEffectTest, OwnAnnouncementAndOtherEventsAreIgnored) {
+    const GameEvent ignored[] = {GameEvent::SlowMotionStarted, GameEvent::Boom,
+                                 GameEvent::HeroMoving, GameEvent::LevelUp};
+    for (GameEvent e : ignored)
+        game->getEffects()->onNotify(e, json98::Json(0));
+    EXPECT_EQ(game->getEffects()->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(game->getNumberOfRunningActionsByTag(KivGameSceneEffect::kTagShake), 0u);
+    EXPECT_FLOAT_EQ(timeScale(), 1.0f);
+}
+
+} // namespace
+} // namespace gametest
