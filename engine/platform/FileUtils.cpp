@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -34,6 +35,23 @@ std::string withSlash(std::string p) {
 }
 
 bool isAbsolute(const std::string& p) { return !p.empty() && p[0] == '/'; }
+
+struct PathParts {
+    std::string dir;  // "." for a bare name, else everything up to and including the last '/'
+    std::string base; // the file name
+};
+
+PathParts splitPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// Temporaries of a write of "dir/NAME" are "dir/.NAME.tmp.XXXXXX" (mkstemp fills the X's).
+constexpr const char* kTemporaryPattern = "XXXXXX";
+std::string temporaryPrefix(const PathParts& p) {
+    return withSlash(p.dir) + "." + p.base + ".tmp.";
+}
 
 // A path names something we can read as a file (anything but a directory).
 bool isReadableFile(const std::string& p) {
@@ -344,20 +362,23 @@ std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) c
     return std::vector<unsigned char>(s.begin(), s.end());
 }
 
-bool FileUtils::writeStringToFile(const std::string& data, const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (base.empty() || base == "." || base == "..") {
-        ORB_LOGW(kTag, "cannot write '%s': not a file name", path.c_str());
+bool FileUtils::writeStringToFile(const std::string& data, const std::string& path,
+                                  std::string* error) {
+    auto fail = [&](const char* why) {
+        if (error != nullptr) {
+            *error = why;
+        } else {
+            ORB_LOGW(kTag, "cannot write '%s': %s", path.c_str(), why);
+        }
         return false;
-    }
-    std::string tmp = withSlash(dir) + "." + base + ".tmp.XXXXXX";
+    };
+    const PathParts parts = splitPath(path);
+    if (parts.base.empty() || parts.base == "." || parts.base == "..")
+        return fail("not a file name");
+    const std::string& dir = parts.dir;
+    std::string tmp = temporaryPrefix(parts) + kTemporaryPattern;
     int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        ORB_LOGW(kTag, "cannot write '%s': %s", path.c_str(), std::strerror(errno));
-        return false;
-    }
+    if (fd < 0) return fail(std::strerror(errno));
     // The new file takes the old one's permissions, or the usual ones for a new file.
     struct stat st {};
     mode_t mode = 0;
@@ -392,8 +413,7 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& pa
     }
     if (!ok) {
         ::unlink(tmp.c_str());
-        ORB_LOGW(kTag, "cannot write '%s': %s", path.c_str(), std::strerror(err));
-        return false;
+        return fail(std::strerror(err));
     }
     // Make the rename itself durable; a failure here does not undo the write.
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -402,6 +422,32 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& pa
         ::close(dfd);
     }
     return true;
+}
+
+int FileUtils::removeStaleTemporaries(const std::string& path) {
+    const PathParts parts = splitPath(path);
+    if (parts.base.empty()) return 0;
+    const std::string prefix = "." + parts.base + ".tmp.";
+    const size_t suffixLength = std::strlen(kTemporaryPattern);
+    DIR* d = ::opendir(parts.dir.c_str());
+    if (d == nullptr) return 0;
+    // Names first, unlinking after: removing entries while reading a folder may skip some.
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() == prefix.size() + suffixLength &&
+            name.compare(0, prefix.size(), prefix) == 0)
+            stale.push_back(name);
+    }
+    ::closedir(d);
+    int removed = 0;
+    for (const auto& name : stale) {
+        const std::string full = withSlash(parts.dir) + name;
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(full.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 const std::string& FileUtils::getWritablePath() const {
@@ -432,8 +478,9 @@ ValueMap FileUtils::getValueMapFromFile(const std::string& path) const {
     return m;
 }
 
-bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& path) {
-    return writeStringToFile(valueMapToPlist(map), path);
+bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& path,
+                                    std::string* error) {
+    return writeStringToFile(valueMapToPlist(map), path, error);
 }
 
 std::string FileUtils::valueMapToPlist(const ValueMap& map) {

@@ -10,7 +10,8 @@
 // and can be overridden; it ends with '/'. Property lists are Apple's plist 1.0 XML (dict, key,
 // true/false, integer, real, string, array). Reading a missing, empty, truncated or garbage file
 // gives an empty map and one log line, never a crash. Writes replace files atomically
-// (temporary file in the same folder, flushed, then renamed). Process-wide singleton.
+// (temporary file in the same folder, flushed, then renamed); a process killed mid-write leaves
+// its temporary, which `removeStaleTemporaries` clears. Process-wide singleton.
 #pragma once
 
 #include "base/Value.h"
@@ -43,7 +44,12 @@ public:
     std::string getStringFromFile(const std::string& name) const;
     std::vector<unsigned char> getDataFromFile(const std::string& name) const;
     // Atomically replaces `path` with `data`; false on failure (the old file is untouched).
-    bool writeStringToFile(const std::string& data, const std::string& path);
+    // The reason is logged, or handed to `error` instead when one is given.
+    bool writeStringToFile(const std::string& data, const std::string& path,
+                           std::string* error = nullptr);
+    // Deletes the temporaries that writes of `path` left beside it when the process died
+    // mid-write (".NAME.tmp.XXXXXX"); returns how many it removed.
+    int removeStaleTemporaries(const std::string& path);
 
     // The writable folder, created on first use (ends with '/').
     const std::string& getWritablePath() const;
@@ -52,8 +58,9 @@ public:
 
     // The dict in the plist `path` (resolved like any name); empty, with one log line, on error.
     ValueMap getValueMapFromFile(const std::string& path) const;
-    // Atomically replaces `path` with the plist of `map`; false on failure.
-    bool writeValueMapToFile(const ValueMap& map, const std::string& path);
+    // Atomically replaces `path` with the plist of `map`; false on failure (reason as above).
+    bool writeValueMapToFile(const ValueMap& map, const std::string& path,
+                             std::string* error = nullptr);
     // Text forms, for tests and tools.
     static std::string valueMapToPlist(const ValueMap& map);
     // `ok` (when given) is false for anything that is not a well-formed plist dict.

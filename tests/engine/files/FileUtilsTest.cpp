@@ -184,6 +184,12 @@ TEST_F(FilesTest, AtomicWriteFailuresKeepTheOldFile) {
         clearLogs();
         EXPECT_FALSE(fu->writeStringToFile("new", r.target.string()));
         EXPECT_EQ(logCount("FILES"), 1);
+        // A caller that reports failures itself gets the reason instead of a log line.
+        clearLogs();
+        std::string why;
+        EXPECT_FALSE(fu->writeStringToFile("new", r.target.string(), &why));
+        EXPECT_FALSE(why.empty());
+        EXPECT_EQ(logCount("FILES"), 0);
     }
     EXPECT_EQ(readFile(dir_ / "keep" / "GD"), "old");
     EXPECT_EQ(listDir(dir_ / "keep"), std::vector<std::string>{"GD"});
