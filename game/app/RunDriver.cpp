@@ -228,6 +228,9 @@ std::string buildSummary(const Session& s, uint64_t frames, long seed) {
                   frames, s.gameTime, seed, ui ? static_cast<int>(ui->score.total) : 0,
                   gd->getStatic().level, gd->getSaved().get("CNT_STARS").asInt(),
                   s.events.lines().size());
+    // A run whose saves all failed still plays; the summary is where that must not be missed.
+    const std::string& saveError = gd->getSaved().getWriteError();
+    if (!saveError.empty()) return line + (", NOT SAVED: " + saveError);
     return line;
 }
 

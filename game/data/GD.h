@@ -3,9 +3,11 @@
 // `Shared` (process-wide, created on first use) holds the running game's level (not saved),
 // the saved settings and records ("SOUND_ON", "SCORE", "CNT_STARS" in the plist file "GD" in
 // the engine's writable directory, rewritten whole on every change) and one constant.
-// Unknown keys found in the file are kept and written back. A missing file means defaults; an
-// unreadable one means defaults plus one "SAVE" log line. The file is always replaced
-// atomically, never deleted first. Main thread only; writes are synchronous and rare.
+// Unknown keys found in the file are kept and written back. The file is always replaced
+// atomically, and every good write is copied to "GD.bak" beside it. A missing file means
+// defaults; a damaged one is kept aside as "GD.damaged" and the values come from "GD.bak"
+// (defaults when there is none), with one "SAVE" log line. Failing saves are logged once.
+// Main thread only; writes are synchronous and rare.
 #pragma once
 
 #include "base/Value.h"
@@ -17,6 +19,9 @@ namespace Kiv::GD {
 
 // Name of the saved-data file inside the writable directory.
 inline constexpr const char* pathGDFile = "GD";
+// Suffixes of its last good copy and of a damaged file moved aside (".2", ".3"... follow).
+inline constexpr const char* kLastGoodSuffix = ".bak";
+inline constexpr const char* kDamagedSuffix = ".damaged";
 
 // Values of the running game; never saved.
 struct GDStatic {
@@ -31,17 +36,23 @@ public:
 
     // A copy of the key's current value; an unknown key is added as an empty value (false, 0).
     orb::Value get(const std::string& key);
-    // Stores the value and rewrites the whole file at once; a failed write is logged and the
-    // in-memory value stays.
+    // Stores the value and rewrites the whole file at once; a failed write keeps the value in
+    // memory and is logged once until a write succeeds again.
     void set(const std::string& key, const orb::Value& value);
-    // Reads the file (values there win over defaults), adds missing defaults, rewrites it.
+    // Clears dead temporaries, reads the file (values there win over defaults; a damaged file
+    // is moved aside and its last good copy read instead), adds missing defaults, rewrites it.
     void initGDFile();
+    // Why the latest write failed, naming the file and its folder; empty after a good write.
+    const std::string& getWriteError() const { return writeError_; }
 
     // Full path of the file: writable directory + "GD".
     static std::string filePath();
 
 private:
-    void writeFile() const;
+    void writeFile();
+
+    std::string writeError_;
+    bool lastGoodWarned_ = false;
 
     std::unordered_map<std::string, orb::Value> defaults_;
     std::unordered_map<std::string, orb::Value> data_;

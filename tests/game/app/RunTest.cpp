@@ -1,15 +1,16 @@
 // The run driver: command line, input recordings, content scale, headless runs and their
 // reports, and the record → replay round trip (in this process and through the executable).
-#include "game/GameFixture.h"
 #include "app/InputLog.h"
 #include "app/KivApplication.h"
 #include "app/RunDriver.h"
 #include "app/RunOptions.h"
 #include "data/KivGameSounds.h"
+#include "game/GameFixture.h"
 
 #include "render/Texture.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -266,6 +267,21 @@ TEST_F(RunTest, UnreadableReplayFailsWithOneClearReason) {
     const RunResult r = runGame(o);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.error.find("missing.rec"), std::string::npos);
+}
+
+// A data folder whose "GD" cannot be replaced (here a folder of that name): the run still
+// plays and exits 0, and its summary says that nothing was saved, and where.
+TEST_F(RunTest, SummaryNamesTheFolderWhenSavesFail) {
+    const std::string gd = dataDir + "GD";
+    std::filesystem::remove(gd);
+    std::filesystem::create_directories(gd);
+    const RunResult r = runGame(headless(30));
+    EXPECT_EQ(r.exitCode, 0) << r.error;
+    EXPECT_NE(r.summary.find("30 frames"), std::string::npos) << r.summary;
+    EXPECT_NE(r.summary.find("NOT SAVED"), std::string::npos) << r.summary;
+    EXPECT_NE(r.summary.find("'" + dataDir + "'"), std::string::npos) << r.summary;
+    std::filesystem::remove(gd);
+    EXPECT_EQ(runGame(headless(30)).summary.find("NOT SAVED"), std::string::npos);
 }
 
 #ifdef VELTRANIX_EXE
