@@ -1,5 +1,7 @@
 // EventDispatcher: ordering, pause filtering and touch claiming.
 //
+// A touch event with several fingers goes to one-by-one listeners finger by finger and then,
+// with the fingers nobody swallowed, to each all-at-once listener in a single call.
 // The order of node-tied listeners is the reverse of draw order, found by walking the running
 // scene at dispatch time (input events are few per frame, so no cache is kept). Listeners are
 // retained in a list that may change during a dispatch; each dispatch works on a snapshot.
@@ -143,45 +145,72 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Kin
 }
 
 void EventDispatcher::dispatchTouch(EventTouch::Code code, int id, Vec2 location) {
-    if (observer_.onTouch) observer_.onTouch(code, id, location);
-    Touch& touch = touches_[id];
-    touch.setTouchInfo(id, location, code == EventTouch::Code::Began);
-    Touch* tp = &touch;
-    EventTouch event(code, {tp});
+    const TouchPoint one{id, location};
+    dispatchTouches(code, &one, 1);
+}
 
+void EventDispatcher::dispatchTouches(EventTouch::Code code, const TouchPoint* points, size_t n) {
+    const bool began = code == EventTouch::Code::Began;
+    std::vector<Touch*> touches;
+    touches.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const int id = points[i].id;
+        // Only fingers that are down can move or lift; a finger twice in one event counts once.
+        if (!began && !touches_.count(id)) continue;
+        if (std::any_of(touches.begin(), touches.end(),
+                        [id](Touch* t) { return t->getId() == id; }))
+            continue;
+        if (observer_.onTouch) observer_.onTouch(code, id, points[i].location);
+        Touch& touch = touches_[id];
+        touch.setTouchInfo(id, points[i].location, began);
+        touches.push_back(&touch);
+    }
+    if (touches.empty()) return;
+    EventTouch event(code, touches);
+
+    // One-by-one listeners hear each finger on its own; a finger they swallow goes no further.
     auto snapshot = orderedListeners(EventListener::Kind::TouchOneByOne);
     std::vector<RefPtr<EventListener>> keep(snapshot.begin(), snapshot.end());
-    bool swallowed = false;
-    for (EventListener* base : snapshot) {
-        auto* l = static_cast<EventListenerTouchOneByOne*>(base);
-        auto claimed = std::find(l->claimed_.begin(), l->claimed_.end(), id);
-        if (code == EventTouch::Code::Began) {
-            if (!listenerActive(l) || !l->onTouchBegan) continue;
-            if (l->onTouchBegan(tp, &event)) {
-                l->claimed_.push_back(id);
+    std::vector<Touch*> unswallowed;
+    unswallowed.reserve(touches.size());
+    for (Touch* tp : touches) {
+        if (event.isStopped()) break; // a stopped event reaches no one with its later fingers
+        const int id = tp->getId();
+        bool swallowed = false;
+        for (EventListener* base : snapshot) {
+            auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+            auto claimed = std::find(l->claimed_.begin(), l->claimed_.end(), id);
+            if (began) {
+                if (!listenerActive(l) || !l->onTouchBegan) continue;
+                if (l->onTouchBegan(tp, &event)) {
+                    l->claimed_.push_back(id);
+                    if (l->swallow_) {
+                        swallowed = true;
+                        break;
+                    }
+                }
+            } else if (claimed != l->claimed_.end()) {
+                const bool active = listenerActive(l);
+                if (code != EventTouch::Code::Moved) l->claimed_.erase(claimed);
+                if (active) {
+                    auto& fn = code == EventTouch::Code::Moved   ? l->onTouchMoved
+                               : code == EventTouch::Code::Ended ? l->onTouchEnded
+                                                                 : l->onTouchCancelled;
+                    if (fn) fn(tp, &event);
+                }
                 if (l->swallow_) {
                     swallowed = true;
                     break;
                 }
             }
-        } else if (claimed != l->claimed_.end()) {
-            const bool active = listenerActive(l);
-            if (code != EventTouch::Code::Moved) l->claimed_.erase(claimed);
-            if (active) {
-                auto& fn = code == EventTouch::Code::Moved   ? l->onTouchMoved
-                           : code == EventTouch::Code::Ended ? l->onTouchEnded
-                                                             : l->onTouchCancelled;
-                if (fn) fn(tp, &event);
-            }
-            if (l->swallow_) {
-                swallowed = true;
-                break;
-            }
+            if (event.isStopped()) break;
         }
-        if (event.isStopped()) break;
+        if (!swallowed) unswallowed.push_back(tp);
     }
 
-    if (!swallowed && !event.isStopped()) {
+    // All-at-once listeners hear every finger left over, together, in the event's order: the
+    // game's rule "the first touch of the event decides" needs them in one call.
+    if (!unswallowed.empty() && !event.isStopped()) {
         auto all = orderedListeners(EventListener::Kind::TouchAllAtOnce);
         std::vector<RefPtr<EventListener>> keepAll(all.begin(), all.end());
         for (EventListener* base : all) {
@@ -191,12 +220,15 @@ void EventDispatcher::dispatchTouch(EventTouch::Code code, int id, Vec2 location
                        : code == EventTouch::Code::Moved ? l->onTouchesMoved
                        : code == EventTouch::Code::Ended ? l->onTouchesEnded
                                                          : l->onTouchesCancelled;
-            if (fn) fn(event.getTouches(), &event);
+            if (fn) fn(unswallowed, &event);
             if (event.isStopped()) break;
         }
     }
 
-    if (code == EventTouch::Code::Ended || code == EventTouch::Code::Cancelled) touches_.erase(id);
+    if (code == EventTouch::Code::Ended || code == EventTouch::Code::Cancelled) {
+        for (Touch* t : touches)
+            touches_.erase(t->getId());
+    }
 }
 
 void EventDispatcher::dispatchTouchBegan(int id, Vec2 p) {
@@ -272,17 +304,13 @@ void EventDispatcher::dispatchEvent(Event* event) {
         break;
     }
     case Event::Type::Touch: {
+        // The caller's Touch objects are read, not kept: the dispatcher tracks its own.
         auto* te = static_cast<EventTouch*>(event);
-        for (Touch* t : te->getTouches()) {
-            switch (te->getCode()) {
-            case EventTouch::Code::Began: dispatchTouchBegan(t->getId(), t->getLocation()); break;
-            case EventTouch::Code::Moved: dispatchTouchMoved(t->getId(), t->getLocation()); break;
-            case EventTouch::Code::Ended: dispatchTouchEnded(t->getId(), t->getLocation()); break;
-            case EventTouch::Code::Cancelled:
-                dispatchTouchCancelled(t->getId(), t->getLocation());
-                break;
-            }
-        }
+        std::vector<TouchPoint> points;
+        points.reserve(te->getTouches().size());
+        for (const Touch* t : te->getTouches())
+            points.push_back({t->getId(), t->getLocation()});
+        dispatchTouches(te->getCode(), points.data(), points.size());
         break;
     }
     }

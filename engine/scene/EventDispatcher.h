@@ -40,8 +40,16 @@ public:
     void dispatchTouchMoved(int id, Vec2 location);
     void dispatchTouchEnded(int id, Vec2 location);
     void dispatchTouchCancelled(int id, Vec2 location);
+    // Several fingers in one event: one-by-one listeners hear each finger, all-at-once
+    // listeners hear every finger not swallowed in one call, in the given order.
+    struct TouchPoint {
+        int id;
+        Vec2 location;
+    };
+    void dispatchTouches(EventTouch::Code code, const TouchPoint* points, size_t count);
     void dispatchKey(KeyCode key, bool pressed);
     void dispatchCustomEvent(const std::string& name, void* userData = nullptr);
+    // Touch events are delivered whole (see dispatchTouches), not finger by finger.
     void dispatchEvent(Event* event);
 
     // Sees every raw input before any listener does, swallowed or not (input recording).

@@ -89,6 +89,62 @@ TEST_F(EventTest, MovesAndEndsFollowTheClaimingListenerPerFinger) {
     EXPECT_EQ(dispatcher()->getActiveTouchCount(), 0u);
 }
 
+// Several fingers in one event: one-by-one listeners hear them one at a time, all-at-once
+// listeners hear them together, once, minus the fingers that were swallowed.
+TEST_F(EventTest, AllAtOnceListenersHearEveryFingerOfAnEventInOneCall) {
+    auto front = Node::create();
+    scene->addChild(front, 1);
+    std::string log;
+    auto one = EventListenerTouchOneByOne::create();
+    one->setSwallowTouches(true);
+    one->onTouchBegan = [&](Touch* t, Event*) {
+        log += "b" + std::to_string(t->getId());
+        return t->getId() == 2;
+    };
+    one->onTouchMoved = [&](Touch* t, Event*) { log += "m" + std::to_string(t->getId()); };
+    one->onTouchEnded = [&](Touch* t, Event*) { log += "e" + std::to_string(t->getId()); };
+    auto all = EventListenerTouchAllAtOnce::create();
+    auto record = [&](const char* what) {
+        return [&log, what](const std::vector<Touch*>& ts, Event*) {
+            log += std::string(" ") + what + ":";
+            for (const Touch* t : ts)
+                log += std::to_string(t->getId());
+            log += " ";
+        };
+    };
+    all->onTouchesBegan = record("B");
+    all->onTouchesMoved = record("M");
+    all->onTouchesEnded = record("E");
+    dispatcher()->addEventListenerWithSceneGraphPriority(one, front);
+    dispatcher()->addEventListenerWithSceneGraphPriority(all, scene);
+
+    Touch t1, t2, t3, stray;
+    t1.setTouchInfo(1, {10, 10}, true);
+    t2.setTouchInfo(2, {20, 20}, true);
+    t3.setTouchInfo(3, {30, 30}, true);
+    stray.setTouchInfo(9, {90, 90}, true);
+    struct Row {
+        EventTouch::Code code;
+        std::vector<Touch*> touches;
+        const char* heard;
+        size_t down;
+    } rows[] = {
+        {EventTouch::Code::Began, {&t1, &t2, &t3}, "b1b2b3 B:13 ", 3},
+        {EventTouch::Code::Moved, {&t3, &t2, &t1}, "m2 M:31 ", 3},
+        {EventTouch::Code::Moved, {&stray, &t1, &t1}, " M:1 ", 3}, // unknown and repeated ids
+        {EventTouch::Code::Ended, {&t3, &t1}, " E:31 ", 1},
+        {EventTouch::Code::Ended, {&t2}, "e2", 0}, // swallowed: no all-at-once call at all
+        {EventTouch::Code::Ended, {&t2}, "", 0},
+    };
+    for (const Row& r : rows) {
+        log.clear();
+        EventTouch event(r.code, r.touches);
+        dispatcher()->dispatchEvent(&event);
+        EXPECT_EQ(log, r.heard);
+        EXPECT_EQ(dispatcher()->getActiveTouchCount(), r.down);
+    }
+}
+
 TEST_F(EventTest, CustomEventsReachListenersByNameWithUserData) {
     int got = 0;
     void* seen = nullptr;

@@ -109,6 +109,26 @@ TEST_F(GameLayerTest, SlidingAcrossTheMiddleReversesAndAnyLiftStops) {
     EXPECT_EQ(hero->getState(), KivHero::State::Stop);
 }
 
+// Two fingers landing in one event: the first of the event steers, whatever the second does.
+TEST_F(GameLayerTest, TheFirstTouchOfAnEventDecides) {
+    struct Row {
+        float firstX, secondX;
+        KivHero::State expected;
+    } rows[] = {{50, 300, KivHero::State::Left}, {300, 50, KivHero::State::Right}};
+    auto* events = orb::Director::getInstance()->getEventDispatcher();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.firstX);
+        const orb::EventDispatcher::TouchPoint both[] = {{0, {r.firstX, 300}},
+                                                         {1, {r.secondX, 300}}};
+        events->dispatchTouches(orb::EventTouch::Code::Began, both, 2);
+        EXPECT_EQ(hero->getState(), r.expected);
+        events->dispatchTouches(orb::EventTouch::Code::Moved, both, 2);
+        EXPECT_EQ(hero->getState(), r.expected);
+        events->dispatchTouches(orb::EventTouch::Code::Ended, both, 2);
+        EXPECT_EQ(hero->getState(), KivHero::State::Stop);
+    }
+}
+
 TEST_F(GameLayerTest, ACancelledTouchStopsTheShipLikeALift) {
     orb::touchBegan(orb::Vec2(300, 300), 0);
     ASSERT_EQ(hero->getState(), KivHero::State::Right);
