@@ -37,13 +37,16 @@ void BM_GameSceneFrame(benchmark::State& state) {
     auto scene = KivGameScene::createScene();
     d->runWithScene(scene.get());
     if (state.range(0)) orb::touchBegan(orb::Vec2(50, 300)); // 1: held, 0: standing
-    for (int i = 0; i < 240; ++i)
-        orb::stepAndDraw(renderer.get()); // blink over, trail full
+    for (int i = 0; i < 240; ++i) {
+        orb::stepFrames(1); // blink over, trail full
+        orb::drawFrame(*renderer);
+    }
 
     uint64_t frames = 0;
     const uint64_t allocs0 = bench::allocationCount();
     for (auto _ : state) {
-        orb::stepAndDraw(renderer.get());
+        orb::stepFrames(1);
+        orb::drawFrame(*renderer);
         ++frames;
     }
     const uint64_t allocs = bench::allocationCount() - allocs0;

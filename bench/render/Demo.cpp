@@ -87,7 +87,6 @@ int main(int argc, char** argv) {
     if (!win) return 1;
     auto renderer = createGLRenderer();
     if (!renderer) return 1;
-    d->setRenderer(renderer.get());
 
     bench::BusyScene s;
     if (!bench::buildBusyScene(s, false)) return 1;
@@ -143,10 +142,9 @@ int main(int argc, char** argv) {
         }
         for (int k = 0; k < steps; ++k) {
             bench::animateBusyScene(s, kDt, false);
-            renderer->beginFrame(Color4F{0, 0, 0, 1});
             d->stepFrame(kDt);
-            renderer->endFrame();
         }
+        drawFrame(*renderer);
         if (offscreen && (f == 1 || f == frames / 2 || f == frames)) {
             const std::string path = out + "/demo_frame_" + std::to_string(f) + ".png";
             if (capture(renderer.get(), path)) std::printf("wrote %s\n", path.c_str());

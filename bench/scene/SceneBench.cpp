@@ -35,7 +35,7 @@ void BM_NodesWithSequences(benchmark::State& state) {
     uint64_t frames = 0;
     const uint64_t allocs0 = bench::allocationCount();
     for (auto _ : state) {
-        d->stepFrame(kFixedStep);
+        d->stepFrame(float(kFixedStep));
         ++frames;
     }
     const uint64_t allocs = bench::allocationCount() - allocs0;

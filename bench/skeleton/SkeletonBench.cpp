@@ -89,7 +89,6 @@ void BM_Armatures(benchmark::State& state) {
     auto* d = Director::getInstance();
     d->reset();
     auto renderer = createCountingRenderer();
-    d->setRenderer(renderer.get());
     auto scene = Scene::create();
     d->runWithScene(scene);
     SkeletonFactory factory;
@@ -121,7 +120,8 @@ void BM_Armatures(benchmark::State& state) {
                 AnimationState* s = a->getAnimation()->fadeIn("loop", 0.1f);
                 s->timeScale = 0.8f;
             }
-        stepAndDraw(renderer.get());
+        stepFrames(1);
+        drawFrame(*renderer);
         ++frames;
     };
     for (int i = 0; i < 240; ++i)
@@ -137,7 +137,6 @@ void BM_Armatures(benchmark::State& state) {
     state.counters["quads_per_frame"] = renderer->getLastFrameStats().quads;
     state.counters["draw_calls"] = renderer->getLastFrameStats().drawCalls;
     benchmark::DoNotOptimize(events);
-    d->setRenderer(nullptr);
     d->reset();
 }
 // {armatures, event listeners, re-fade period in frames}

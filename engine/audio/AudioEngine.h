@@ -9,6 +9,8 @@
 // ordinary looped instance: it counts toward the limit and pauses, resumes and stops by id.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,11 +57,13 @@ struct AudioRequest {
     int id = kInvalidAudioId;
     bool loop = false;
     float volume = 1.0f;
-    unsigned long frame = 0; // Director frame when asked
+    unsigned long frame = 0; // the frame source's value when asked
 };
 
-// Creates the null backend. `oneShotSec` is how long a one-shot counts as playing.
-std::unique_ptr<AudioEngine> createNullAudioEngine(float oneShotSec = 0.5f);
+// Creates the null backend. `oneShotSec` is how long a one-shot counts as playing; `frameNow`
+// stamps each request (empty: the number of `update` calls so far, i.e. the loop's step).
+std::unique_ptr<AudioEngine> createNullAudioEngine(float oneShotSec = 0.5f,
+                                                   std::function<uint64_t()> frameNow = {});
 // Requests recorded by a null backend (empty for other backends).
 const std::vector<AudioRequest>& recordedRequests(const AudioEngine& engine);
 void clearRecordedRequests(AudioEngine& engine);

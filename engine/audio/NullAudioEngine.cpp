@@ -1,9 +1,8 @@
 // NullAudioEngine: the recording backend (see internal/NullAudioEngine.h). Requests are logged
-// with the Director's frame count at the time of the call; bookkeeping advances only in
-// `update(dt)`, so a headless run gives the same log every time. Main thread only.
+// with the frame their source reports (by default the number of `update` calls so far, which the
+// loop makes once per step); bookkeeping advances only in `update(dt)`, so a headless run gives
+// the same log every time. Main thread only.
 #include "audio/internal/NullAudioEngine.h"
-
-#include "scene/Director.h"
 
 #include <algorithm>
 
@@ -14,9 +13,8 @@ float clampVolume(float v) { return v != v ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
 void NullAudioEngine::record(AudioRequest::Op op, const std::string& path, int id, bool loop,
                              float volume) {
-    AudioRequest r{op,     path,
-                   id,     loop,
-                   volume, static_cast<unsigned long>(Director::getInstance()->getTotalFrames())};
+    const uint64_t frame = frameNow_ ? frameNow_() : updates_;
+    AudioRequest r{op, path, id, loop, volume, static_cast<unsigned long>(frame)};
     requests_.push_back(std::move(r));
 }
 
@@ -94,6 +92,7 @@ float NullAudioEngine::getVolume(int id) const {
 }
 
 void NullAudioEngine::update(float dt) {
+    ++updates_;
     for (auto it = live_.begin(); it != live_.end();) {
         Instance& inst = it->second;
         if (!inst.loop && inst.state == AudioState::Playing) {
@@ -107,8 +106,9 @@ void NullAudioEngine::update(float dt) {
     }
 }
 
-std::unique_ptr<AudioEngine> createNullAudioEngine(float oneShotSec) {
-    return std::make_unique<NullAudioEngine>(oneShotSec);
+std::unique_ptr<AudioEngine> createNullAudioEngine(float oneShotSec,
+                                                   std::function<uint64_t()> frameNow) {
+    return std::make_unique<NullAudioEngine>(oneShotSec, std::move(frameNow));
 }
 
 const std::vector<AudioRequest>& recordedRequests(const AudioEngine& engine) {

@@ -1,22 +1,26 @@
 // Application: start-up per mode, the fixed-step frame loop, background / foreground, capture.
 //
 // Window mode measures real time with SDL's performance counter (the only clock read, and only
-// to decide how many fixed steps to run; game code never sees it). Catch-up steps after a stall
-// run without a renderer installed, so only the newest state is drawn.
+// to decide how many fixed steps to run and how long to sleep; game code never sees it). A frame
+// is the steps that are due, then one draw of the newest state; with no step due nothing is
+// drawn (unless the window's picture was damaged) and the loop sleeps until the next step, waking
+// early for input.
 #include "platform/Application.h"
 
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
+#include "platform/FileUtils.h"
 #include "platform/Window.h"
 #include "platform/internal/FixedStepClock.h"
+#include "platform/internal/ViewFit.h"
 #include "render/Image.h"
 #include "render/Renderer.h"
 #include "scene/Director.h"
-#include "scene/Scene.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace orb {
@@ -25,13 +29,6 @@ namespace {
 
 Application* gApp = nullptr;
 GLContextAttrs gAttrs;
-
-void drawCurrent(Renderer* r, const Color4F& clear) {
-    r->beginFrame(clear);
-    if (Scene* s = Director::getInstance()->getRunningScene())
-        s->visit(r, Affine::identity(), 255, Color3B::WHITE);
-    r->endFrame();
-}
 
 } // namespace
 
@@ -86,28 +83,111 @@ bool Application::captureFrame(const std::string& pngPath) {
         platform_->captures.push_back(pngPath);
         return true;
     }
-    drawCurrent(platform_->renderer.get(), config_.clearColor);
+    drawFrame(*platform_->renderer, config_.clearColor);
     return saveFramebufferPNG(*platform_->renderer, pngPath);
 }
 
-bool Application::step() {
-    Director* d = Director::getInstance();
+void Application::step() {
     platform_->inStep = true;
     if (config_.beforeStep) config_.beforeStep(steps_);
-    const bool stepped = d->stepFrame(float(kFixedStep));
+    Director::getInstance()->stepFrame(float(kFixedStep));
     getAudioEngine()->update(float(kFixedStep));
     if (config_.afterStep) config_.afterStep(steps_);
     platform_->inStep = false;
     ++steps_;
-    return stepped;
 }
 
-void Application::drawFrame(bool) {
-    Renderer* r = platform_->renderer.get();
+void Application::present() {
+    Renderer& r = *platform_->renderer;
+    drawFrame(r, config_.clearColor);
     for (const std::string& path : platform_->captures)
-        saveFramebufferPNG(*r, path);
+        saveFramebufferPNG(r, path);
     platform_->captures.clear();
-    if (platform_->window) platform_->window->swap();
+    if (!platform_->window) return;
+    if (platform_->window->isOffscreen()) {
+        // Nothing ever presents an offscreen surface, so nothing would make the driver run the
+        // queued work: without this wait a long run piles up every frame's commands and buffers.
+        r.finish();
+    } else {
+        platform_->window->swap();
+    }
+}
+
+void Application::updateSurface() {
+    if (!platform_->window || !platform_->renderer) return;
+    platform_->renderer->setSurface(RenderSurface{
+        platform_->window->getDrawableSize(), platform_->window->getViewRect(), config_.barColor});
+}
+
+bool Application::openPlatform() {
+    Director* d = Director::getInstance();
+    if (config_.mode == RunMode::Headless) {
+        platform_->renderer = createCountingRenderer();
+        const Rect view = fitView(config_.windowSize, config_.minViewAspect, config_.maxViewAspect);
+        d->setFrameSize(view.size.width, view.size.height);
+        return true;
+    }
+    WindowConfig wc;
+    wc.offscreen = config_.mode == RunMode::Offscreen;
+    wc.size = config_.windowSize;
+    wc.title = config_.title.empty() ? config_.appName : config_.title;
+    wc.vsync = config_.vsync;
+    wc.fullscreen = config_.fullscreen;
+    wc.attrs = gAttrs;
+    wc.minViewAspect = config_.minViewAspect;
+    wc.maxViewAspect = config_.maxViewAspect;
+    platform_->window = Window::create(wc, &startError_);
+    if (!platform_->window) return false;
+    platform_->renderer = createGLRenderer();
+    if (!platform_->renderer) {
+        startError_ = "the GL renderer could not start";
+        return false;
+    }
+    updateSurface();
+    if (config_.mode == RunMode::Window && config_.realAudio) {
+        setAudioEngine(createDefaultAudioEngine());
+        platform_->installedAudio = true;
+    }
+    return true;
+}
+
+void Application::runWindowLoop() {
+    Director* d = Director::getInstance();
+    Window& window = *platform_->window;
+    const double freq = double(SDL_GetPerformanceFrequency());
+    uint64_t last = SDL_GetPerformanceCounter();
+    FixedStepClock clock{kFixedStep, kMaxCatchUpSteps, kFixedStep}; // the first frame steps once
+    bool damaged = true;                                            // nothing shown yet
+    while (!d->isEnding() && !(config_.maxFrames && steps_ >= *config_.maxFrames)) {
+        const WindowEvents ev = window.pollEvents();
+        if (ev.quit) break;
+        if (ev.enterBackground) enterBackground();
+        if (ev.enterForeground) enterForeground();
+        if (ev.resized) updateSurface();
+        damaged = damaged || ev.resized || ev.exposed;
+        const uint64_t now = SDL_GetPerformanceCounter();
+        const double elapsed = double(now - last) / freq;
+        last = now;
+        if (background_) {
+            clock.accumulated = 0;
+            window.waitEvent(100);
+            continue;
+        }
+        int n = clock.advance(elapsed);
+        if (config_.maxFrames)
+            n = int(std::min<uint64_t>(uint64_t(n), *config_.maxFrames - steps_));
+        for (int i = 0; i < n; ++i)
+            step();
+        if (n > 0 || damaged) {
+            // With vsync the swap paces the loop; the unchanged frame is never drawn again.
+            present();
+            damaged = false;
+            continue;
+        }
+        // Nothing is due: sleep until the next step (input wakes the wait early).
+        const int ms = int(std::floor(clock.secondsToNextStep() * 1000.0));
+        if (ms > 0) window.waitEvent(ms);
+    }
 }
 
 int Application::run(const RunConfig& config) {
@@ -118,114 +198,45 @@ int Application::run(const RunConfig& config) {
     config_ = config;
     steps_ = 0;
     background_ = false;
+    startError_.clear();
     platform_ = std::make_unique<Platform>();
     initGLContextAttrs();
+    if (!config_.appName.empty()) FileUtils::getInstance()->setApplicationName(config_.appName);
     Director* d = Director::getInstance();
-    int rc = 0;
 
-    if (config.mode != RunMode::Headless) {
-        WindowConfig wc;
-        wc.offscreen = config.mode == RunMode::Offscreen;
-        wc.size = config.windowSize;
-        wc.title = config.title;
-        wc.vsync = config.vsync;
-        wc.fullscreen = config.fullscreen;
-        wc.attrs = gAttrs;
-        platform_->window = Window::create(wc);
-        if (platform_->window) platform_->renderer = createGLRenderer();
-        if (!platform_->renderer) rc = 1;
-        if (rc == 0 && config.mode == RunMode::Window && config.realAudio) {
-            setAudioEngine(createDefaultAudioEngine());
-            platform_->installedAudio = true;
-        }
-    } else {
-        platform_->renderer = createCountingRenderer();
-        d->setFrameSize(config.windowSize.width, config.windowSize.height);
-    }
-
+    int rc = openPlatform() ? 0 : 1;
     if (rc == 0) {
-        d->setRenderer(platform_->renderer.get());
         ORB_LOGI("PLATFORM", "running %s, frame %.0fx%.0f",
-                 config.mode == RunMode::Window      ? "in a window"
-                 : config.mode == RunMode::Offscreen ? "offscreen"
-                                                     : "headless",
+                 config_.mode == RunMode::Window      ? "in a window"
+                 : config_.mode == RunMode::Offscreen ? "offscreen"
+                                                      : "headless",
                  d->getFrameSize().width, d->getFrameSize().height);
         if (!launch()) rc = 1;
     }
 
-    Renderer* r = platform_->renderer.get();
-    const auto done = [&] {
-        return d->isEnding() || (config.maxFrames > 0 && steps_ >= config.maxFrames);
-    };
-    if (rc == 0 && config.mode == RunMode::Window) {
-        const double freq = double(SDL_GetPerformanceFrequency());
-        uint64_t last = SDL_GetPerformanceCounter();
-        FixedStepClock clock{kFixedStep, kMaxCatchUpSteps, kFixedStep}; // first frame steps once
-        while (!done()) {
-            const WindowEvents ev = platform_->window->pollEvents();
-            if (ev.quit) break;
-            if (ev.enterBackground) enterBackground();
-            if (ev.enterForeground) enterForeground();
-            const uint64_t now = SDL_GetPerformanceCounter();
-            const double elapsed = double(now - last) / freq;
-            last = now;
-            if (background_) {
-                clock.accumulated = 0;
-                platform_->window->waitEvent(100);
-                continue;
-            }
-            int n = clock.advance(elapsed);
-            if (config.maxFrames > 0)
-                n = int(std::min<uint64_t>(uint64_t(n), config.maxFrames - steps_));
-            for (int i = 0; i < n; ++i) {
-                const bool newest = i == n - 1;
-                d->setRenderer(newest ? r : nullptr);
-                if (newest) r->beginFrame(config.clearColor);
-                step();
-                if (newest) r->endFrame();
-            }
-            d->setRenderer(r);
-            if (n == 0) {
-                drawCurrent(r, config.clearColor);
-                // No step was due: yield a little (vsync may be unavailable, e.g. under Xvfb).
-                SDL_Delay(1);
-            }
-            drawFrame(n > 0);
-        }
+    if (rc == 0 && config_.mode == RunMode::Window) {
+        runWindowLoop();
     } else if (rc == 0) {
-        while (!done()) {
+        while (!d->isEnding() && !(config_.maxFrames && steps_ >= *config_.maxFrames)) {
             if (platform_->window && platform_->window->pollEvents().quit) break;
-            r->beginFrame(config.clearColor);
             step();
-            r->endFrame();
-            drawFrame(true);
+            present();
         }
     }
 
-    if (rc == 0 && !config.capturePath.empty()) {
-        if (config.mode == RunMode::Headless) {
+    if (rc == 0 && !config_.capturePath.empty()) {
+        if (config_.mode == RunMode::Headless) {
             ORB_LOGW("PLATFORM", "no frame capture in headless mode");
         } else {
-            drawCurrent(r, config.clearColor);
-            saveFramebufferPNG(*r, config.capturePath);
+            drawFrame(*platform_->renderer, config_.clearColor);
+            saveFramebufferPNG(*platform_->renderer, config_.capturePath);
         }
     }
-    d->setRenderer(nullptr);
     platform_->renderer.reset(); // while the context is still current
     platform_->window.reset();
     if (platform_->installedAudio) setAudioEngine(createNullAudioEngine());
     platform_.reset();
     return rc;
-}
-
-void stepAndDraw(Renderer* renderer, const Color4F& clear) {
-    Director* d = Director::getInstance();
-    Renderer* previous = d->getRenderer();
-    d->setRenderer(renderer);
-    if (renderer) renderer->beginFrame(clear);
-    d->stepFrame(float(Application::kFixedStep));
-    if (renderer) renderer->endFrame();
-    d->setRenderer(previous);
 }
 
 } // namespace orb

@@ -1,16 +1,19 @@
 // Application: the process's lifecycle object and its frame loop in one of three modes.
 //
 // A game derives from Application, overrides `launch` (set up the Director, run the first
-// scene) and the background / foreground handlers, and calls `run(config)`. Modes: Window (SDL
-// window + GL ES 3.0 context, vsync, real audio), Offscreen (SDL's "offscreen" video driver with
-// Mesa EGL: real GL, no display; for screenshots and render tests) and Headless (no video, no GL:
-// the counting renderer, the null audio backend, as fast as the CPU goes). Every mode advances
-// game time in fixed 1/60 s Director steps; the window drives them from real time through an
-// accumulator (at most kMaxCatchUpSteps per display frame) and draws only the latest state, so a
-// game played in a window replays exactly headless. Each step: input already dispatched, then
-// `beforeStep`, the Director step, the audio engine's update, `afterStep`. Going to the
-// background (focus lost, minimised) stops the Director's animation and calls
-// `didEnterBackground`; coming back calls `willEnterForeground` and restarts it.
+// scene) and the background / foreground handlers, and calls `run(config)`. Modes: Window (a
+// desktop window + GL ES 3.0 context, vsync, real audio), Offscreen (a GL surface with no
+// display; for screenshots and render tests) and Headless (no video, no GL: the counting
+// renderer, the null audio backend, as fast as the CPU goes). Every mode advances game time in
+// fixed kFixedStep Director steps. A frame is those steps, then one draw (Renderer's drawFrame),
+// then presenting: the window runs the steps real time calls for (at most kMaxCatchUpSteps),
+// draws only after a step and otherwise sleeps until the next one is due, so a game played in a
+// window replays exactly headless and an idle window does not spin. Offscreen frames wait for
+// the GPU, so a long run's memory stays flat and frame times include the rendering. Each step:
+// input already dispatched, then `beforeStep`, the Director step, the audio engine's update,
+// `afterStep`. Going to the background (focus lost, minimised) stops the Director's animation
+// and calls `didEnterBackground`; coming back calls `willEnterForeground` and restarts it. The
+// application's name (window title, writable folder) comes from the RunConfig.
 // One Application per process; main thread only.
 #pragma once
 
@@ -19,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace orb {
@@ -35,14 +39,23 @@ struct GLContextAttrs {
 
 struct RunConfig {
     RunMode mode = RunMode::Window;
-    // Window size in screen units (shrunk to fit a smaller screen); the offscreen surface size in
-    // pixels.
+    // The frame asked for: the window size in screen units (shrunk to fit a smaller screen), the
+    // offscreen surface size in pixels, the headless frame size.
     Size windowSize{540, 960};
-    std::string title = "Veltranix";
+    // The application's name: the writable folder's name (FileUtils) and, with no `title`, the
+    // window's title. Empty: FileUtils keeps its own.
+    std::string appName{};
+    // The window's title ("" = `appName`).
+    std::string title{};
+    // Bounds of the view's aspect (width / height) inside the window or surface; the rest is
+    // bars of `barColor`. 0: unbounded on that side (the view fills the surface).
+    float minViewAspect = 0, maxViewAspect = 0;
+    Color4F barColor{0, 0, 0, 1};
     bool vsync = true;
     bool fullscreen = false;
-    // Fixed steps to run before returning (0: until Director::end or the window closes).
-    uint64_t maxFrames = 0;
+    // Fixed steps to run before returning; none: until Director::end or the window closes
+    // (0 runs no step at all).
+    std::optional<uint64_t> maxFrames{};
     // Write the last drawn frame here as PNG when the run ends ("" = no capture; window and
     // offscreen only).
     std::string capturePath{};
@@ -53,13 +66,12 @@ struct RunConfig {
     // Window mode: install the SDL_mixer audio backend for the run (offscreen and headless keep
     // the installed one, the null backend by default).
     bool realAudio = true;
-    // Colour the frame is cleared to before the scene draws.
+    // Colour the view is cleared to before the scene draws.
     Color4F clearColor{0, 0, 0, 1};
 };
 
 class Application {
 public:
-    static constexpr double kFixedStep = 1.0 / 60.0;
     static constexpr int kMaxCatchUpSteps = 4;
 
     Application();
@@ -80,17 +92,20 @@ public:
 
     // --- loop ------------------------------------------------------------------------------
     // Opens the platform for `config.mode`, calls `launch`, loops, tears down. Returns 0 on a
-    // normal end, 1 when the platform could not start (no video, no GL context: one log line).
+    // normal end, 1 when the platform could not start (no display, no video, no GL context:
+    // `getStartError` says why; nothing is logged, the caller reports it) or launch failed.
     int run(const RunConfig& config);
+    // Why the last run could not start ("" when it did).
+    const std::string& getStartError() const { return startError_; }
     // The mode of the current run.
     RunMode getMode() const { return config_.mode; }
     const RunConfig& getConfig() const { return config_; }
     // The renderer of the current run (null outside `run`).
     Renderer* getRenderer() const;
-    // Writes the current frame to `pngPath` as an opaque PNG (window / offscreen). Called from a
-    // step (beforeStep / afterStep / game code) it is queued until that step's frame is drawn
-    // and returns true; called between steps it redraws the latest state and writes at once.
-    // False in headless mode or on failure.
+    // Writes the current frame (bars included) to `pngPath` as an opaque PNG (window /
+    // offscreen). Called from a step (beforeStep / afterStep / game code) it is queued until the
+    // frame after that step is drawn and returns true; called between steps it draws the latest
+    // state and writes at once. False in headless mode or on failure.
     bool captureFrame(const std::string& pngPath);
     void toggleFullscreen();
     bool isInBackground() const { return background_; }
@@ -103,17 +118,17 @@ public:
 
 private:
     struct Platform;
-    bool step();
-    void drawFrame(bool stepped);
+    bool openPlatform();
+    void step();
+    void present();
+    void runWindowLoop();
+    void updateSurface();
 
     RunConfig config_;
     std::unique_ptr<Platform> platform_;
+    std::string startError_;
     bool background_ = false;
     uint64_t steps_ = 0;
 };
-
-// Drives one fixed step and draws it through `renderer` (null: only steps): beginFrame,
-// Director::stepFrame(kFixedStep), endFrame. Headless test drivers use it without an Application.
-void stepAndDraw(Renderer* renderer, const Color4F& clear = Color4F{0, 0, 0, 1});
 
 } // namespace orb

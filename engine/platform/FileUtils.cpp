@@ -105,10 +105,10 @@ bool readWholeFile(const std::string& path, std::string& out) {
     return true;
 }
 
-std::string defaultWritablePath() {
+std::string defaultWritablePath(const std::string& appName) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     // The base-directory rules say a relative XDG_DATA_HOME is to be ignored.
-    if (xdg != nullptr && xdg[0] == '/') return withSlash(xdg) + "veltranix/";
+    if (xdg != nullptr && xdg[0] == '/') return withSlash(xdg) + appName + "/";
     const char* home = std::getenv("HOME");
     std::string h = home != nullptr ? home : "";
     if (h.empty()) {
@@ -116,7 +116,7 @@ std::string defaultWritablePath() {
             h = pw->pw_dir;
     }
     if (h.empty()) h = "/tmp";
-    return withSlash(h) + ".local/share/veltranix/";
+    return withSlash(h) + ".local/share/" + appName + "/";
 }
 
 // --- plist writing -----------------------------------------------------------------------
@@ -450,8 +450,18 @@ int FileUtils::removeStaleTemporaries(const std::string& path) {
     return removed;
 }
 
+void FileUtils::setApplicationName(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos || name[0] == '.') {
+        ORB_LOGW(kTag, "'%s' cannot name a folder; the application name stays '%s'", name.c_str(),
+                 appName_.c_str());
+        return;
+    }
+    appName_ = name;
+    if (!writableOverridden_) writable_.clear(); // the default follows the name
+}
+
 const std::string& FileUtils::getWritablePath() const {
-    if (writable_.empty()) writable_ = defaultWritablePath();
+    if (writable_.empty()) writable_ = defaultWritablePath(appName_);
     struct stat st {};
     if (::stat(writable_.c_str(), &st) != 0 && !makeDirs(writable_)) {
         ORB_LOGW(kTag, "cannot create the writable folder '%s': %s", writable_.c_str(),
@@ -462,6 +472,7 @@ const std::string& FileUtils::getWritablePath() const {
 
 void FileUtils::setWritablePath(const std::string& dir) {
     writable_ = withSlash(dir);
+    writableOverridden_ = !writable_.empty();
     if (!writable_.empty()) getWritablePath();
 }
 

@@ -6,7 +6,8 @@
 // set with setSearchPaths leaves it out. Absolute names are used as they are; ".." is not
 // refused. Property-list reals read back as double, integers wider than int as double, and a
 // null value is written as an empty string (a plist has no null).
-// The writable directory defaults to $XDG_DATA_HOME/veltranix/ (else ~/.local/share/veltranix/)
+// The writable directory defaults to $XDG_DATA_HOME/<application name>/ (else
+// ~/.local/share/<application name>/; the name is the application's, "orb" until one is given)
 // and can be overridden; it ends with '/'. Property lists are Apple's plist 1.0 XML (dict, key,
 // true/false, integer, real, string, array). Reading a missing, empty, truncated or garbage file
 // gives an empty map and one log line, never a crash. Writes replace files atomically
@@ -51,6 +52,10 @@ public:
     // mid-write (".NAME.tmp.XXXXXX"); returns how many it removed.
     int removeStaleTemporaries(const std::string& path);
 
+    // Names the default writable folder after the application (one path segment: a name with
+    // '/' or a leading '.' is refused, with a log line). An override stays in force.
+    void setApplicationName(const std::string& name);
+    const std::string& getApplicationName() const { return appName_; }
     // The writable folder, created on first use (ends with '/').
     const std::string& getWritablePath() const;
     // Overrides it (created at once); "" goes back to the default.
@@ -70,6 +75,8 @@ private:
     FileUtils();
     std::string root_;
     std::vector<std::string> searchPaths_;
+    std::string appName_ = "orb";
+    bool writableOverridden_ = false;
     mutable std::string writable_;
 };
 

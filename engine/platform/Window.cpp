@@ -1,27 +1,35 @@
-// Window: SDL video + GL ES 3.0 context, and SDL event translation.
+// Window: SDL video + GL ES 3.0 context, the view inside the drawable, and SDL event
+// translation.
 //
 // SDL's own touch-to-mouse and mouse-to-touch synthesis is turned off so a finger never counts
-// twice. Every coordinate is converted to drawable pixels (high-DPI) before the Director maps it
-// to design space.
+// twice. Every coordinate is converted to drawable pixels (high-DPI), then into the view, before
+// the Director maps it to design space.
 #include "platform/Window.h"
 
 #include "base/Log.h"
 #include "platform/internal/Keys.h"
+#include "platform/internal/ViewFit.h"
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace orb {
+
+struct Window::Backend {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+};
 
 namespace {
 
 // Video (and the GL driver) stay up for the rest of the process once started: bringing them up
 // again for the next window is slow, and a driver unloaded before exit leaves its allocations
 // without a module name, which leak checkers cannot attribute or suppress.
-bool acquireVideo(bool offscreen) {
+bool acquireVideo(bool offscreen, std::string& error) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         // Offscreen wins over any SDL_VIDEODRIVER in the environment; a window respects it.
         if (offscreen)
@@ -33,12 +41,33 @@ bool acquireVideo(bool offscreen) {
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            ORB_LOGE("PLATFORM", "SDL video (%s) unavailable: %s",
-                     offscreen ? "offscreen" : "default", SDL_GetError());
+            error = std::string("no video (") + (offscreen ? "offscreen" : "window") +
+                    "): " + SDL_GetError();
             return false;
         }
     }
     return true;
+}
+
+// SDL falls back to drivers that show nothing when there is no display. A window on one of them
+// would run invisibly, so it is refused unless that driver was asked for by name (tests drive
+// the window loop on the offscreen driver on purpose).
+bool showsNothing(const char* driver) {
+    for (const char* d : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcasecmp(driver, d) == 0) return true;
+    return false;
+}
+
+bool askedFor(const char* driver) {
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!hint) return false;
+    std::string wanted(hint);
+    for (char& c : wanted)
+        c = char(SDL_tolower(c));
+    std::string name(driver);
+    for (char& c : name)
+        c = char(SDL_tolower(c));
+    return wanted.find(name) != std::string::npos;
 }
 
 void setGLAttributes(const GLContextAttrs& a, bool withDepthStencil) {
@@ -57,15 +86,31 @@ void setGLAttributes(const GLContextAttrs& a, bool withDepthStencil) {
 
 } // namespace
 
-std::unique_ptr<Window> Window::create(const WindowConfig& config) {
-    if (!acquireVideo(config.offscreen)) return nullptr;
+Window::Window() : backend_(std::make_unique<Backend>()) {}
+
+std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* error) {
+    std::string why;
+    auto fail = [&](std::string text) -> std::unique_ptr<Window> {
+        if (error) *error = std::move(text);
+        return nullptr;
+    };
+    if (!acquireVideo(config.offscreen, why)) return fail(why);
+    if (!config.offscreen) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || (showsNothing(driver) && !askedFor(driver)))
+            return fail(std::string("no display to show a window on (video driver '") +
+                        (driver ? driver : "none") + "')");
+    }
     auto w = std::make_unique<Window>();
+    Backend& b = *w->backend_;
     w->offscreen_ = config.offscreen;
+    w->minAspect_ = config.minViewAspect;
+    w->maxAspect_ = config.maxViewAspect;
     int width = std::max(1, int(config.size.width)), height = std::max(1, int(config.size.height));
     if (!config.offscreen) {
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.w > 0) {
-            // Leave room for the title bar; keep the portrait aspect.
+            // Leave room for the title bar; keep the asked aspect.
             const float k = std::min({1.0f, float(usable.h) * 0.92f / float(height),
                                       float(usable.w) * 0.95f / float(width)});
             width = std::max(1, int(float(width) * k));
@@ -74,7 +119,7 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config) {
     }
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (!config.offscreen) flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    for (int attempt = 0; attempt < 2 && !w->context_; ++attempt) {
+    for (int attempt = 0; attempt < 2 && !b.context; ++attempt) {
         setGLAttributes(config.attrs, attempt == 0);
         // One extra reference to the GL driver for the rest of the process: reloading Mesa for
         // every window is slow, and an unloaded driver leaves its allocations without a module
@@ -82,21 +127,19 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config) {
         // SDL picks EGL or GLX by the profile asked for.
         static bool driverPinned = false;
         if (!driverPinned && SDL_GL_LoadLibrary(nullptr) == 0) driverPinned = true;
-        w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                      SDL_WINDOWPOS_CENTERED, width, height, flags);
-        if (!w->window_) continue;
-        w->context_ = SDL_GL_CreateContext(w->window_);
-        if (!w->context_) {
-            SDL_DestroyWindow(w->window_);
-            w->window_ = nullptr;
+        b.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, width, height, flags);
+        if (!b.window) continue;
+        b.context = SDL_GL_CreateContext(b.window);
+        if (!b.context) {
+            SDL_DestroyWindow(b.window);
+            b.window = nullptr;
         }
     }
-    if (!w->context_) {
-        ORB_LOGE("PLATFORM", "no GL ES 3.0 context (%s): %s",
-                 config.offscreen ? "offscreen" : "window", SDL_GetError());
-        return nullptr;
-    }
-    SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
+    if (!b.context)
+        return fail(std::string("no GL ES 3.0 context (") +
+                    (config.offscreen ? "offscreen" : "window") + "): " + SDL_GetError());
+    SDL_GL_MakeCurrent(b.window, b.context);
     if (!config.offscreen && config.vsync && SDL_GL_SetSwapInterval(-1) != 0)
         SDL_GL_SetSwapInterval(1);
     if (config.offscreen || !config.vsync) SDL_GL_SetSwapInterval(0);
@@ -106,45 +149,59 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config) {
 }
 
 Window::~Window() {
-    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-    if (window_) SDL_DestroyWindow(window_);
+    if (backend_->context) SDL_GL_DeleteContext(backend_->context);
+    if (backend_->window) SDL_DestroyWindow(backend_->window);
 }
 
 Size Window::getDrawableSize() const {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(backend_->window, &w, &h);
     return Size(float(w), float(h));
 }
 
 Size Window::getWindowSize() const {
     int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetWindowSize(backend_->window, &w, &h);
     return Size(float(w), float(h));
 }
 
-void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::swap() { SDL_GL_SwapWindow(backend_->window); }
 
-void Window::makeCurrent() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
+void Window::makeCurrent() { SDL_GL_MakeCurrent(backend_->window, backend_->context); }
 
 void Window::setFullscreen(bool on) {
     if (offscreen_) return;
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+    if (SDL_SetWindowFullscreen(backend_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
         fullscreen_ = on;
     updateFrameSize();
 }
 
 void Window::updateFrameSize() {
     const Size s = getDrawableSize();
-    if (s.width > 0 && s.height > 0) Director::getInstance()->setFrameSize(s.width, s.height);
+    if (s.width <= 0 || s.height <= 0) return;
+    view_ = fitView(s, minAspect_, maxAspect_);
+    Director::getInstance()->setFrameSize(view_.size.width, view_.size.height);
 }
 
+// A window coordinate (origin top-left) as a pixel of the view (origin top-left).
 Vec2 Window::toFramePixels(float x, float y, bool normalised) const {
     const Size d = getDrawableSize();
-    if (normalised) return {x * d.width, y * d.height};
-    const Size ws = getWindowSize();
-    const float kx = ws.width > 0 ? d.width / ws.width : 1.0f;
-    const float ky = ws.height > 0 ? d.height / ws.height : 1.0f;
-    return {x * kx, y * ky};
+    Vec2 px{x * d.width, y * d.height};
+    if (!normalised) {
+        const Size ws = getWindowSize();
+        px = {x * (ws.width > 0 ? d.width / ws.width : 1.0f),
+              y * (ws.height > 0 ? d.height / ws.height : 1.0f)};
+    }
+    const float top = d.height - view_.getMaxY();
+    return {px.x - view_.origin.x, px.y - top};
+}
+
+bool Window::inView(Vec2 p) const {
+    return p.x >= 0 && p.y >= 0 && p.x < view_.size.width && p.y < view_.size.height;
+}
+
+Vec2 Window::clampToView(Vec2 p) const {
+    return {std::clamp(p.x, 0.0f, view_.size.width), std::clamp(p.y, 0.0f, view_.size.height)};
 }
 
 int Window::touchIdFor(long long finger, bool allocate) {
@@ -205,6 +262,7 @@ WindowEvents Window::pollEvents() {
                 updateFrameSize();
                 out.resized = true;
                 break;
+            case SDL_WINDOWEVENT_EXPOSED: out.exposed = true; break;
             default: break;
             }
             break;
@@ -212,32 +270,34 @@ WindowEvents Window::pollEvents() {
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             {
-                const Vec2 p = director->convertFrameToDesign(
-                    toFramePixels(float(e.button.x), float(e.button.y), false));
-                lastMouse_ = p;
+                const Vec2 px = toFramePixels(float(e.button.x), float(e.button.y), false);
                 if (e.type == SDL_MOUSEBUTTONDOWN && !mouseDown_) {
+                    if (!inView(px)) break; // a click on a bar
                     mouseDown_ = true;
-                    events->dispatchTouchBegan(0, p);
+                    lastMouse_ = director->convertFrameToDesign(px);
+                    events->dispatchTouchBegan(0, lastMouse_);
                 } else if (e.type == SDL_MOUSEBUTTONUP && mouseDown_) {
                     mouseDown_ = false;
-                    events->dispatchTouchEnded(0, p);
+                    lastMouse_ = director->convertFrameToDesign(clampToView(px));
+                    events->dispatchTouchEnded(0, lastMouse_);
                 }
             }
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
             lastMouse_ = director->convertFrameToDesign(
-                toFramePixels(float(e.motion.x), float(e.motion.y), false));
+                clampToView(toFramePixels(float(e.motion.x), float(e.motion.y), false)));
             events->dispatchTouchMoved(0, lastMouse_);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            const int id =
-                touchIdFor(static_cast<long long>(e.tfinger.fingerId), e.type == SDL_FINGERDOWN);
+            const Vec2 px = toFramePixels(e.tfinger.x, e.tfinger.y, true);
+            const bool began = e.type == SDL_FINGERDOWN;
+            if (began && !inView(px)) break; // a touch on a bar
+            const int id = touchIdFor(static_cast<long long>(e.tfinger.fingerId), began);
             if (id < 0) break;
-            const Vec2 p =
-                director->convertFrameToDesign(toFramePixels(e.tfinger.x, e.tfinger.y, true));
+            const Vec2 p = director->convertFrameToDesign(clampToView(px));
             fingerAt_[size_t(id) % kTrackedFingers] = p;
             if (e.type == SDL_FINGERDOWN)
                 events->dispatchTouchBegan(id, p);

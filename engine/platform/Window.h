@@ -1,15 +1,18 @@
-// Window: an SDL window or offscreen surface with a current GL ES 3.0 context, and the
-// translation of its SDL events into the Director's touches, keys and lifecycle.
+// Window: a desktop window or offscreen surface with a current GL ES 3.0 context, and the
+// translation of its events into the Director's touches, keys and lifecycle.
 //
-// Offscreen selects SDL's "offscreen" video driver (EGL on Mesa; no display needed). Mouse (left
+// Offscreen uses a surface that needs no display (screenshots, render tests). A window refuses to
+// open on a video driver that shows nothing (no display) unless that driver was asked for by
+// name. The scene is drawn into the view: the largest centred rectangle of the drawable whose
+// aspect lies within the configured bounds (none: the whole drawable); the rest is bars. The
+// view's size is handed to Director::setFrameSize at creation and on every resize. Mouse (left
 // button) and fingers become touches in design space via Director::convertFrameToDesign; the mouse
-// is touch id 0, fingers take the lowest free id from 1. Escape and Android's back become
-// KeyCode::Back; F11 and Alt+Enter toggle fullscreen and are not passed on. Going to the
-// background (focus lost, minimised, hidden) cancels every held touch, whose lift would never
-// arrive. The drawable size
-// (pixels, high-DPI aware) is handed to Director::setFrameSize at creation and on every resize.
-// SDL video is initialised on first use and stays up for the process (the video driver cannot
-// change afterwards). Main thread only.
+// is touch id 0, fingers take the lowest free id from 1. A touch that begins on a bar is ignored;
+// one that began in the view and moves or lifts over a bar is delivered at the view's edge.
+// Escape and Android's back become KeyCode::Back; F11 and Alt+Enter toggle fullscreen and are
+// not passed on. Going to the background (focus lost, minimised, hidden) cancels every held
+// touch, whose lift would never arrive. The video subsystem starts on first use and stays up for
+// the process. Main thread only. No backend type appears here.
 #pragma once
 
 #include "base/Math.h"
@@ -19,8 +22,6 @@
 #include <memory>
 #include <string>
 
-struct SDL_Window;
-
 namespace orb {
 
 struct WindowConfig {
@@ -28,10 +29,12 @@ struct WindowConfig {
     // Screen units; shrunk (keeping the aspect) when the usable screen is smaller. Offscreen:
     // pixels.
     Size size{540, 960};
-    std::string title = "Veltranix";
+    std::string title;
     bool vsync = true;
     bool fullscreen = false;
     GLContextAttrs attrs;
+    // Bounds of the view's aspect (width / height); 0: unbounded on that side.
+    float minViewAspect = 0, maxViewAspect = 0;
 };
 
 // What the event pump reports to its owner.
@@ -40,15 +43,16 @@ struct WindowEvents {
     bool enterBackground = false;
     bool enterForeground = false;
     bool resized = false;
+    bool exposed = false; // the shown picture was damaged: draw it again
 };
 
 class Window {
 public:
-    // Opens the window / surface and makes its GL context current. Null (one log line naming
-    // SDL's error) when video or the GL context is unavailable.
-    static std::unique_ptr<Window> create(const WindowConfig& config);
+    // Opens the window / surface and makes its GL context current. Null when video, a display
+    // or the GL context is unavailable; `error` (when given) then says why in one line.
+    static std::unique_ptr<Window> create(const WindowConfig& config, std::string* error = nullptr);
     // Use `create`; public for make_unique.
-    Window() = default;
+    Window();
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -57,6 +61,8 @@ public:
     Size getDrawableSize() const;
     // Window size in screen units.
     Size getWindowSize() const;
+    // The view inside the drawable, in pixels (origin bottom-left).
+    Rect getViewRect() const { return view_; }
     bool isOffscreen() const { return offscreen_; }
     void swap();
     // Makes this window's GL context current (after another window's was).
@@ -65,24 +71,29 @@ public:
     bool isFullscreen() const { return fullscreen_; }
     void toggleFullscreen() { setFullscreen(!fullscreen_); }
 
-    // Drains SDL's queue, dispatching input to the Director at once; returns what happened.
+    // Drains the event queue, dispatching input to the Director at once; returns what happened.
     WindowEvents pollEvents();
-    // Sleeps until an event arrives or `ms` pass (used while in the background).
+    // Sleeps until an event arrives or `ms` pass (an idle loop waits here).
     void waitEvent(int ms);
 
 private:
+    struct Backend;
+
     void updateFrameSize();
     Vec2 toFramePixels(float x, float y, bool normalised) const;
+    bool inView(Vec2 framePixel) const;
+    Vec2 clampToView(Vec2 framePixel) const;
     int touchIdFor(long long finger, bool allocate);
     void cancelHeldTouches();
 
     static constexpr size_t kTrackedFingers = 16; // last positions, by touch id
 
-    SDL_Window* window_ = nullptr;
-    void* context_ = nullptr;
+    std::unique_ptr<Backend> backend_;
     bool offscreen_ = false;
     bool fullscreen_ = false;
     bool mouseDown_ = false;
+    float minAspect_ = 0, maxAspect_ = 0;
+    Rect view_;
     std::map<long long, int> fingers_;
     Vec2 lastMouse_;
     Vec2 fingerAt_[kTrackedFingers];

@@ -9,6 +9,7 @@
 #include "base/Log.h"
 #include "render/Texture.h"
 #include "scene/Director.h"
+#include "scene/Scene.h"
 
 #include <cassert>
 
@@ -30,6 +31,8 @@ void Renderer::setProjection(const ViewProjection& p) {
 
 void Renderer::useDirectorProjection() { directorProjection_ = true; }
 
+void Renderer::setSurface(const RenderSurface& surface) { surface_ = surface; }
+
 void Renderer::beginFrame(const Color4F& clear) {
     // Whatever was queued outside a frame is dropped: the clear would hide it anyway.
     vertices_.clear();
@@ -40,16 +43,19 @@ void Renderer::beginFrame(const Color4F& clear) {
     frame_ = {};
     if (directorProjection_) {
         const Director* d = Director::getInstance();
-        const Size fb = d->getFrameSize();
+        const Size frame = d->getFrameSize();
         const Size design = d->getDesignResolutionSize();
         const float sx = d->getFrameScaleX() > 0 ? d->getFrameScaleX() : 1.0f;
         const float sy = d->getFrameScaleY() > 0 ? d->getFrameScaleY() : 1.0f;
-        // The scaled design area is centred on the framebuffer (cropped by the no-border policy).
-        projection_.framebuffer = fb;
+        // The scaled design area is centred on the view (cropped by the no-border policy); the
+        // view is the Director's frame, placed on the surface.
+        projection_.framebuffer = surface_ ? surface_->sizePx : frame;
+        projection_.viewport = surface_ ? surface_->viewPx : Rect(0, 0, frame.width, frame.height);
+        projection_.barColor = surface_ ? surface_->barColor : Color4F{0, 0, 0, 1};
         projection_.scaleX = sx;
         projection_.scaleY = sy;
-        projection_.origin = {design.width / 2 - fb.width / (2 * sx),
-                              design.height / 2 - fb.height / (2 * sy)};
+        projection_.origin = {design.width / 2 - frame.width / (2 * sx),
+                              design.height / 2 - frame.height / (2 * sy)};
     }
     backendBeginFrame(projection_, clear);
 }
@@ -62,6 +68,13 @@ void Renderer::endFrame() {
 }
 
 void Renderer::flush() { closeBatch(); }
+
+void drawFrame(Renderer& renderer, const Color4F& clear) {
+    renderer.beginFrame(clear);
+    if (Scene* s = Director::getInstance()->getRunningScene())
+        s->visit(&renderer, Affine::identity(), 255, Color3B::WHITE);
+    renderer.endFrame();
+}
 
 void Renderer::ensureBatch(Texture* texture, const BlendFunc& blend, size_t vertexCount) {
     if (batchOpen_ && (texture != batchTexture_ || !(blend == batchBlend_) ||

@@ -8,10 +8,10 @@
 // clears and draws closed batches, so the counting (headless) backend reports exactly the draw
 // calls the GL one would make. Vertex colours are premultiplied by the node (rgb * a).
 // Projection: design space maps onto the framebuffer with the Director's no-border mapping
-// (read at beginFrame) unless `setProjection` overrides it. Frames: the platform loop wraps each
-// Director step in beginFrame / endFrame; code stepping the Director itself uses `stepAndDraw`
-// (platform/Application.h). Main thread only; buffers keep their capacity, so a steady frame does
-// not allocate.
+// (read at beginFrame) unless `setProjection` overrides it. Frames: `drawFrame` is the one place
+// the running scene is drawn (beginFrame, the scene's visit, endFrame); the platform loop calls it
+// once after the steps it ran, tests after stepping the Director. Main thread only; buffers keep
+// their capacity, so a steady frame does not allocate.
 #pragma once
 
 #include "base/Math.h"
@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,11 +50,23 @@ struct RenderStats {
 };
 
 // Design-space rectangle mapped onto the framebuffer: `origin` (design point) lands on the
-// framebuffer's bottom-left pixel corner; `scaleX` / `scaleY` are pixels per design point.
+// view's bottom-left pixel corner; `scaleX` / `scaleY` are pixels per design point. The scene is
+// drawn inside `viewport` (pixels, origin bottom-left; empty: the whole framebuffer), and the
+// framebuffer outside it is cleared to `barColor`.
 struct ViewProjection {
     Size framebuffer{360, 640};
     Vec2 origin;
     float scaleX = 1, scaleY = 1;
+    Rect viewport{};
+    Color4F barColor{0, 0, 0, 1};
+};
+
+// The drawable a platform renders to: `sizePx` big, the scene drawn into `viewPx` (origin
+// bottom-left), the rest cleared to `barColor`.
+struct RenderSurface {
+    Size sizePx;
+    Rect viewPx;
+    Color4F barColor{0, 0, 0, 1};
 };
 
 class Renderer {
@@ -75,6 +88,9 @@ public:
     void endFrame();
     // Closes the current batch and draws it now.
     void flush();
+    // Waits until everything drawn so far has been executed (GL: glFinish). Surfaces that are
+    // never presented call it after each frame, or the driver's queued work piles up unbounded.
+    virtual void finish() {}
 
     // --- commands --------------------------------------------------------------------------
     void addQuads(Texture* texture, const BlendFunc& blend, const Quad* quads, size_t count);
@@ -97,6 +113,9 @@ public:
     uint64_t getFrameCount() const { return frameCount_; }
 
     // --- projection and read-back ----------------------------------------------------------
+    // The surface the Director's mapping draws into (the platform sets it at start and on every
+    // resize). Until then the surface is the Director's frame, all view.
+    void setSurface(const RenderSurface& surface);
     // Overrides the Director's mapping until `useDirectorProjection`.
     void setProjection(const ViewProjection& p);
     void useDirectorProjection();
@@ -134,7 +153,12 @@ private:
     uint64_t frameCount_ = 0;
     ViewProjection projection_;
     bool directorProjection_ = true;
+    std::optional<RenderSurface> surface_;
 };
+
+// Draws one frame of the Director's running scene into `renderer`: beginFrame(clear), the scene's
+// visit, endFrame (an empty frame when no scene runs). The only way a scene gets drawn.
+void drawFrame(Renderer& renderer, const Color4F& clear = Color4F{0, 0, 0, 1});
 
 // The headless backend: batches and counts, draws nothing. Never fails.
 std::unique_ptr<Renderer> createCountingRenderer();

@@ -1,4 +1,4 @@
-// Director: scene switching at frame boundaries, the no-border mapping and the frame step.
+// Director: scene switching at step boundaries, the no-border mapping and the game step.
 #include "scene/Director.h"
 
 #include "scene/EventDispatcher.h"
@@ -14,13 +14,10 @@ Director* Director::getInstance() {
     return &instance;
 }
 
-Director::Director() : scheduler_(Scheduler::create()), dispatcher_(new EventDispatcher()) {}
+Director::Director()
+    : scheduler_(Scheduler::create()), dispatcher_(std::make_unique<EventDispatcher>()) {}
 
-Director::~Director() {
-    reset();
-    delete dispatcher_;
-    dispatcher_ = nullptr;
-}
+Director::~Director() { reset(); }
 
 void Director::reset() {
     next_.reset();
@@ -123,15 +120,7 @@ bool Director::stepFrame(float dt) {
     scheduler_->update(dt);
     ++frames_;
     totalTime_ += dt;
-    drawScene();
     return true;
-}
-
-void Director::drawScene() {
-    if (!running_) return;
-    if (beforeDraw_) beforeDraw_();
-    if (renderer_) running_->visit(renderer_, Affine::identity(), 255, Color3B::WHITE);
-    if (afterDraw_) afterDraw_();
 }
 
 } // namespace orb

@@ -1,24 +1,29 @@
 // Director: runs scenes, owns the main scheduler and the event dispatcher, maps the frame
-// (window pixels) onto the design resolution, and steps frames.
+// (the view's pixels) onto the design resolution, and steps game time.
 //
-// The frame loop lives outside (the platform's window loop or a headless stepper): each call
-// to `stepFrame(dt)` applies a pending scene replacement, runs the main scheduler with dt, then
-// draws the running scene through the installed renderer (none: nothing is drawn). Scene
-// replacement is deferred to the start of the next frame; the old scene exits, is cleaned up
-// and released. Process-wide singleton; single-threaded.
+// The frame loop lives outside (the platform's loop or a headless stepper). A frame is two
+// separate steps with one owner each: `stepFrame(dt)` here applies a pending scene replacement
+// and runs the main scheduler with dt (it never draws); drawing the running scene is the
+// renderer's `drawFrame` (render/Renderer.h), which the loop calls once after the steps it ran.
+// Scene replacement is deferred to the start of the next step; the old scene exits, is cleaned
+// up and released. Process-wide singleton; single-threaded.
 #pragma once
 
 #include "base/Math.h"
 #include "base/Ref.h"
 
-#include <functional>
+#include <cstdint>
+#include <memory>
 
 namespace orb {
 
 class Scene;
 class Scheduler;
 class EventDispatcher;
-class Renderer;
+
+// The length of one game step in seconds: every mode advances game time by exactly this much per
+// step (60 steps per second), whatever the display does.
+inline constexpr double kFixedStep = 1.0 / 60.0;
 
 enum class ResolutionPolicy { NoBorder, ShowAll, ExactFit };
 enum class Projection { _2D, _3D };
@@ -37,7 +42,8 @@ public:
     bool hasPendingScene() const { return bool(next_); }
 
     // --- screen geometry -------------------------------------------------------------------
-    // The frame: the drawable size in pixels (window or offscreen surface).
+    // The frame: the size in pixels of the view the scene is drawn into (the window's or the
+    // offscreen surface's portrait view).
     void setFrameSize(float w, float h);
     Size getFrameSize() const { return frameSize_; }
     void setDesignResolutionSize(float w, float h, ResolutionPolicy policy);
@@ -69,7 +75,8 @@ public:
     void end() { ending_ = true; }
     bool isEnding() const { return ending_; }
 
-    // One frame of `dt` seconds (before the time scale). Returns false when not animating.
+    // One step of `dt` seconds (before the time scale): the pending scene, then the scheduler.
+    // Draws nothing. Returns false (and does nothing) when not animating.
     bool stepFrame(float dt);
     // Frames stepped and total unscaled time so far.
     uint64_t getTotalFrames() const { return frames_; }
@@ -79,25 +86,17 @@ public:
 
     // --- services --------------------------------------------------------------------------
     Scheduler* getScheduler() const { return scheduler_.get(); }
-    EventDispatcher* getEventDispatcher() const { return dispatcher_; }
-    void setRenderer(Renderer* r) { renderer_ = r; }
-    Renderer* getRenderer() const { return renderer_; }
-    // Called around the drawing of each frame (the renderer's begin/flush, screenshots).
-    void setBeforeDrawHook(std::function<void()> f) { beforeDraw_ = std::move(f); }
-    void setAfterDrawHook(std::function<void()> f) { afterDraw_ = std::move(f); }
+    EventDispatcher* getEventDispatcher() const { return dispatcher_.get(); }
 
 private:
     Director();
     ~Director();
     void applyPendingScene();
-    void drawScene();
     void recomputeScale();
 
     RefPtr<Scene> running_, next_;
     RefPtr<Scheduler> scheduler_;
-    EventDispatcher* dispatcher_ = nullptr; // owned
-    Renderer* renderer_ = nullptr;
-    std::function<void()> beforeDraw_, afterDraw_;
+    std::unique_ptr<EventDispatcher> dispatcher_;
     Size frameSize_{360, 640};
     Size designSize_{360, 640};
     ResolutionPolicy policy_ = ResolutionPolicy::NoBorder;

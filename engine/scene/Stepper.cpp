@@ -10,10 +10,10 @@ namespace orb {
 void stepFrames(int n) {
     auto* d = Director::getInstance();
     for (int i = 0; i < n; ++i)
-        d->stepFrame(kFixedStep);
+        d->stepFrame(float(kFixedStep));
 }
 
-void stepSeconds(double sec) { stepFrames(static_cast<int>(std::lround(sec * 60.0))); }
+void stepSeconds(double sec) { stepFrames(static_cast<int>(std::lround(sec / kFixedStep))); }
 
 void touchBegan(Vec2 p, int id) {
     Director::getInstance()->getEventDispatcher()->dispatchTouchBegan(id, p);

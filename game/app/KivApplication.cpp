@@ -56,7 +56,7 @@ void KivApplication::initGLContextAttrs() {
 
 bool KivApplication::launch() {
     orb::Director* director = orb::Director::getInstance();
-    director->setAnimationInterval(1.0 / 60.0);
+    director->setAnimationInterval(orb::kFixedStep);
     director->setDesignResolutionSize(kDesignW, kDesignH, orb::ResolutionPolicy::NoBorder);
     director->setContentScaleFactor(contentScaleForFrameHeight(director->getFrameSize().height));
 

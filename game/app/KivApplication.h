@@ -13,6 +13,12 @@ class KivApplication : public orb::Application {
 public:
     // Name of the GL view (the window's title) the platform creates before launch.
     static constexpr const char* kViewName = "MyGame";
+    // The application's name: the folder of the player's saved data.
+    static constexpr const char* kAppName = "veltranix";
+    // A desktop window keeps a portrait view with bars around it: no narrower than 9:21 (the
+    // tallest phones still fill it) and no wider than 3:4.
+    static constexpr float kMinViewAspect = 9.0f / 21.0f;
+    static constexpr float kMaxViewAspect = 3.0f / 4.0f;
 
     KivApplication();
     ~KivApplication() override;

@@ -40,6 +40,9 @@ namespace {
 
 constexpr const char* kTag = "RUN";
 constexpr uint64_t kDefaultHeadlessFrames = 600; // 10 s when a headless run names no length
+// The bars around the portrait view on a screen of another shape: darker than any of the game's
+// backgrounds, so the view's edge shows.
+constexpr orb::Color4F kBarColor{0.03f, 0.03f, 0.04f, 1.0f};
 
 // --- JSON text ----------------------------------------------------------------------------
 
@@ -300,9 +303,13 @@ RunResult runGame(const Options& options) {
 
     orb::RunConfig config;
     config.mode = engineMode(options.mode);
-    // The platform opens the view before launch, so its name is given here.
+    // The platform opens the view before launch, so its names are given here.
+    config.appName = KivApplication::kAppName;
     config.title = KivApplication::kViewName;
-    config.maxFrames = frames;
+    config.minViewAspect = KivApplication::kMinViewAspect;
+    config.maxViewAspect = KivApplication::kMaxViewAspect;
+    config.barColor = kBarColor;
+    if (frames > 0) config.maxFrames = frames;
     config.realAudio = options.mode == Mode::Window;
     if (!options.screenshotPath.empty() && options.mode == Mode::Headless) {
         ORB_LOGW(kTag, "--screenshot needs a window or --offscreen; none is taken");
@@ -324,8 +331,8 @@ RunResult runGame(const Options& options) {
         s.attachToRunningGame();
         if (s.player) s.player->deliverFrame(step);
         if (s.autoplay) s.autoplay->step(step);
-        s.gameTime += orb::Application::kFixedStep *
-                      double(orb::Director::getInstance()->getScheduler()->getTimeScale());
+        s.gameTime +=
+            orb::kFixedStep * double(orb::Director::getInstance()->getScheduler()->getTimeScale());
     };
     config.afterStep = [&s](uint64_t step) {
         s.nextFrame = step + 1;

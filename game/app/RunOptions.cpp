@@ -4,6 +4,8 @@
 // the number), later options override earlier ones, nothing is opened or run here.
 #include "app/RunOptions.h"
 
+#include "scene/Director.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -35,7 +37,7 @@ bool parseDouble(const std::string& s, double& out) {
 
 uint64_t framesForSeconds(double sec) {
     if (!(sec > 0)) return 0;
-    return static_cast<uint64_t>(std::llround(sec * 60.0));
+    return static_cast<uint64_t>(std::llround(sec / orb::kFixedStep));
 }
 
 std::string helpText() {

@@ -70,7 +70,8 @@ protected:
         d->reset();
         d->setFrameSize(360, 640);
         d->setDesignResolutionSize(360, 640, orb::ResolutionPolicy::NoBorder);
-        previousAudio = orb::setAudioEngine(orb::createNullAudioEngine());
+        previousAudio = orb::setAudioEngine(orb::createNullAudioEngine(
+            0.5f, [] { return orb::Director::getInstance()->getTotalFrames(); }));
         services = KivServicesRecording::install();
         KivGame::Seed::getInstance()->setFixed(1234);
     }

@@ -1,5 +1,7 @@
 // NullAudioEngine: plays nothing, but keeps every instance's state and a log of each request
-// with the Director frame it came in, so tests can assert "this sound was asked for on frame N".
+// with the frame it came in, so tests can assert "this sound was asked for on frame N". The frame
+// comes from the source given at creation; without one it is the number of `update` calls so far
+// (the loop makes one per step), so the backend needs nothing of the scene.
 //
 // A one-shot counts as playing for `oneShotSec` of `update(dt)` time (paused time does not
 // count); a looped one plays until stopped. Any non-empty path plays: no file is opened, so
@@ -9,6 +11,8 @@
 
 #include "audio/AudioEngine.h"
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -20,7 +24,8 @@ constexpr int kDefaultMaxAudioInstances = 32;
 
 class NullAudioEngine final : public AudioEngine {
 public:
-    explicit NullAudioEngine(float oneShotSec) : oneShotSec_(oneShotSec) {}
+    NullAudioEngine(float oneShotSec, std::function<uint64_t()> frameNow)
+        : oneShotSec_(oneShotSec), frameNow_(std::move(frameNow)) {}
 
     // Same defaults as the interface, so calls through the concrete type read alike.
     int play2d(const std::string& path, bool loop = false, float volume = 1.0f) override;
@@ -59,6 +64,8 @@ private:
     void record(AudioRequest::Op op, const std::string& path, int id, bool loop, float volume);
 
     float oneShotSec_;
+    std::function<uint64_t()> frameNow_;
+    uint64_t updates_ = 0;
     int max_ = kDefaultMaxAudioInstances;
     int nextId_ = 0;
     std::map<int, Instance> live_; // playing or paused only

@@ -1,8 +1,9 @@
 // FixedStepClock: turns real elapsed time into a whole number of fixed game steps.
 //
 // Time accumulates; each display frame runs the steps that fit, at most `maxSteps` (a stall
-// drops the excess instead of fast-forwarding through it). Pure arithmetic, no clock reads:
-// the window loop feeds it measured time, tests feed it numbers. Internal to engine/platform.
+// drops the excess instead of fast-forwarding through it), and says how long until the next one
+// is due (the idle loop sleeps that long). Pure arithmetic, no clock reads: the window loop feeds
+// it measured time, tests feed it numbers. Internal to engine/platform.
 #pragma once
 
 #include <algorithm>
@@ -23,6 +24,9 @@ struct FixedStepClock {
         accumulated = std::max(accumulated - n * step, 0.0);
         return n;
     }
+
+    // Seconds of real time before `advance` next returns a step (0 when one is already due).
+    double secondsToNextStep() const { return std::max(step - accumulated - step * 1e-6, 0.0); }
 };
 
 } // namespace orb

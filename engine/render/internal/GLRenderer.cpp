@@ -175,6 +175,8 @@ public:
     const char* backendName() const override { return "gl"; }
     bool isHeadless() const override { return false; }
 
+    void finish() override { glFinish(); }
+
     bool readPixels(int x, int y, int w, int h, std::vector<uint8_t>& out) override {
         if (w <= 0 || h <= 0) return false;
         flush();
@@ -193,12 +195,27 @@ public:
 protected:
     void backendBeginFrame(const ViewProjection& p, const Color4F& clear) override {
         const int fbw = int(p.framebuffer.width), fbh = int(p.framebuffer.height);
-        glViewport(0, 0, fbw, fbh);
+        const bool whole = p.viewport.size.width <= 0 || p.viewport.size.height <= 0;
+        const int vx = whole ? 0 : int(p.viewport.origin.x);
+        const int vy = whole ? 0 : int(p.viewport.origin.y);
+        const int vw = whole ? fbw : int(p.viewport.size.width);
+        const int vh = whole ? fbh : int(p.viewport.size.height);
+        glDisable(GL_SCISSOR_TEST);
+        if (vx != 0 || vy != 0 || vw != fbw || vh != fbh) {
+            // The bars: everything outside the view. The scissor then keeps the view's clear and
+            // every draw inside it.
+            glViewport(0, 0, fbw, fbh);
+            glClearColor(p.barColor.r, p.barColor.g, p.barColor.b, p.barColor.a);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(vx, vy, vw, vh);
+        }
+        glViewport(vx, vy, vw, vh);
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        // Clip = (design - origin) * scale * 2 / framebuffer - 1.
-        const float kx = fbw > 0 ? 2.0f * p.scaleX / float(fbw) : 1.0f;
-        const float ky = fbh > 0 ? 2.0f * p.scaleY / float(fbh) : 1.0f;
+        // Clip = (design - origin) * scale * 2 / view - 1.
+        const float kx = vw > 0 ? 2.0f * p.scaleX / float(vw) : 1.0f;
+        const float ky = vh > 0 ? 2.0f * p.scaleY / float(vh) : 1.0f;
         glUseProgram(flat_);
         glUniform4f(uProjFlat_, kx, ky, -p.origin.x * kx - 1.0f, -p.origin.y * ky - 1.0f);
         glUseProgram(program_);
@@ -234,7 +251,7 @@ protected:
         glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_SHORT, nullptr);
     }
 
-    void backendEndFrame() override {}
+    void backendEndFrame() override { glDisable(GL_SCISSOR_TEST); }
 
 private:
     void bindTexture(Texture* t) {

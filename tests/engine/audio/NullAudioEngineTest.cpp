@@ -19,7 +19,8 @@ using Op = AudioRequest::Op;
 class NullAudio : public ::testing::Test {
 protected:
     void SetUp() override { Director::getInstance()->reset(); }
-    std::unique_ptr<AudioEngine> audio_ = createNullAudioEngine(0.5f);
+    std::unique_ptr<AudioEngine> audio_ =
+        createNullAudioEngine(0.5f, [] { return Director::getInstance()->getTotalFrames(); });
 };
 
 TEST_F(NullAudio, IdsAreNeverReused) {
@@ -222,6 +223,19 @@ TEST_F(NullAudio, RecordsEveryRequestWithItsFrame) {
     }
     clearRecordedRequests(*audio_);
     EXPECT_TRUE(recordedRequests(*audio_).empty());
+}
+
+// With no frame source, requests are stamped with the loop's step: the number of updates so far.
+TEST(NullAudioFrames, WithoutASourceTheUpdatesCount) {
+    std::unique_ptr<AudioEngine> audio = createNullAudioEngine(0.5f);
+    audio->play2d("a.ogg");
+    audio->update(1.0f / 60);
+    audio->update(1.0f / 60);
+    audio->play2d("b.ogg");
+    const auto& log = recordedRequests(*audio);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].frame, 0u);
+    EXPECT_EQ(log[1].frame, 2u);
 }
 
 // An engine that is not the null backend: it has no recording.

@@ -120,6 +120,7 @@ TEST_F(FilesTest, RemoveFile) {
 
 TEST_F(FilesTest, WritableFolderFollowsXdgThenHomeAndIsCreatedOnDemand) {
     auto* fu = FileUtils::getInstance();
+    fu->setApplicationName("orb-files-test");
     const std::string xdg = (dir_ / "xdg").string();
     const std::string home = (dir_ / "home").string();
     struct Row {
@@ -127,10 +128,10 @@ TEST_F(FilesTest, WritableFolderFollowsXdgThenHomeAndIsCreatedOnDemand) {
         const char* xdgValue;
         std::string expected;
     } rows[] = {
-        {"xdg set", xdg.c_str(), xdg + "/veltranix/"},
-        {"xdg unset", nullptr, home + "/.local/share/veltranix/"},
-        {"xdg empty", "", home + "/.local/share/veltranix/"},
-        {"xdg relative", "relative/dir", home + "/.local/share/veltranix/"},
+        {"xdg set", xdg.c_str(), xdg + "/orb-files-test/"},
+        {"xdg unset", nullptr, home + "/.local/share/orb-files-test/"},
+        {"xdg empty", "", home + "/.local/share/orb-files-test/"},
+        {"xdg relative", "relative/dir", home + "/.local/share/orb-files-test/"},
     };
     ScopedEnv h("HOME", home.c_str());
     for (const auto& r : rows) {
@@ -141,6 +142,29 @@ TEST_F(FilesTest, WritableFolderFollowsXdgThenHomeAndIsCreatedOnDemand) {
         EXPECT_EQ(fu->getWritablePath(), r.expected);
         EXPECT_TRUE(fs::is_directory(r.expected));
     }
+}
+
+// The default folder is named after the application, and follows a later name; names that are
+// not one plain path segment are refused; an explicit folder is never moved by a name.
+TEST_F(FilesTest, WritableFolderIsNamedAfterTheApplication) {
+    auto* fu = FileUtils::getInstance();
+    const std::string xdg = (dir_ / "xdg").string();
+    EnvVar x("XDG_DATA_HOME", xdg.c_str());
+    fu->setWritablePath("");
+    fu->setApplicationName("first");
+    EXPECT_EQ(fu->getWritablePath(), xdg + "/first/");
+    fu->setApplicationName("second");
+    EXPECT_EQ(fu->getWritablePath(), xdg + "/second/");
+    for (const char* bad : {"", "../escape", "a/b", ".hidden"}) {
+        fu->setApplicationName(bad);
+        EXPECT_EQ(fu->getApplicationName(), "second") << bad;
+    }
+    const std::string chosen = (dir_ / "chosen").string();
+    fu->setWritablePath(chosen);
+    fu->setApplicationName("third");
+    EXPECT_EQ(fu->getWritablePath(), chosen + "/");
+    fu->setWritablePath("");
+    EXPECT_EQ(fu->getWritablePath(), xdg + "/third/");
 }
 
 TEST_F(FilesTest, WritableFolderOverride) {

@@ -61,7 +61,7 @@ protected:
 TEST_F(AppTest, HeadlessRunsExactlyMaxFramesOfFixedSteps) {
     TestApp app;
     std::vector<uint64_t> before, after;
-    uint32_t quadsInStep = 0;
+    uint32_t quadsDrawn = 0;
     RunConfig cfg{.mode = RunMode::Headless,
                   .windowSize = {720, 1280},
                   .maxFrames = 90,
@@ -69,8 +69,8 @@ TEST_F(AppTest, HeadlessRunsExactlyMaxFramesOfFixedSteps) {
                   .afterStep =
                       [&](uint64_t i) {
                           after.push_back(i);
-                          quadsInStep =
-                              Application::getInstance()->getRenderer()->getFrameStats().quads;
+                          quadsDrawn =
+                              Application::getInstance()->getRenderer()->getLastFrameStats().quads;
                       }};
     EXPECT_EQ(app.run(cfg), 0);
     EXPECT_EQ(app.launches, 1);
@@ -82,9 +82,8 @@ TEST_F(AppTest, HeadlessRunsExactlyMaxFramesOfFixedSteps) {
     EXPECT_EQ(Director::getInstance()->getTotalFrames(), 90u);
     EXPECT_NEAR(Director::getInstance()->getTotalTime(), 1.5, 1e-6);
     EXPECT_EQ(Director::getInstance()->getFrameSize(), Size(720, 1280));
-    EXPECT_EQ(quadsInStep, 1u);            // the layer quad was queued during the step
+    EXPECT_EQ(quadsDrawn, 1u);             // the layer quad was drawn after the step before
     EXPECT_EQ(app.getRenderer(), nullptr); // gone after the run
-    EXPECT_EQ(Director::getInstance()->getRenderer(), nullptr);
 }
 
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -122,7 +121,7 @@ TEST_F(AppTest, HeadlessCountsEveryNodeKindWithoutTouchingGL) {
     };
     RunConfig cfg{.mode = RunMode::Headless, .maxFrames = 30};
     cfg.afterStep = [&](uint64_t) {
-        const RenderStats& st = Application::getInstance()->getRenderer()->getFrameStats();
+        const RenderStats& st = Application::getInstance()->getRenderer()->getLastFrameStats();
         quads = st.quads;
         triangles = st.triangles;
     };
@@ -212,6 +211,80 @@ TEST_F(AppTest, WindowLoopPausesInTheBackgroundAndComesBack) {
     EXPECT_EQ(Director::getInstance()->getTotalFrames(), 12u)
         << "no step was lost or added across the pause";
     EXPECT_NEAR(Director::getInstance()->getTotalTime(), 12.0 / 60.0, 1e-6);
+}
+
+// Without vsync (a plain X server) nothing paces the loop but its own sleep: a frame is drawn
+// only after a step, never again for the unchanged state.
+TEST_F(AppTest, WindowLoopDrawsOnlyAfterSteps) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    TestApp app;
+    uint64_t drawn = 0;
+    RunConfig cfg{.mode = RunMode::Window,
+                  .windowSize = {90, 160},
+                  .vsync = false,
+                  .maxFrames = 20,
+                  .realAudio = false};
+    cfg.afterStep = [&](uint64_t) {
+        drawn = Application::getInstance()->getRenderer()->getFrameCount();
+    };
+    ASSERT_EQ(app.run(cfg), 0) << app.getStartError();
+    EXPECT_EQ(app.getStepCount(), 20u);
+    EXPECT_LE(drawn, 20u) << "frames drawn before the last step's draw";
+}
+
+// A window on a driver that shows nothing, which nobody asked for by name (the no-display
+// fallback), is refused with one reason; launch never runs.
+TEST_F(AppTest, WindowWithNoDisplayIsRefused) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    {
+        TestApp warm; // video is up on the offscreen driver, as after a fallback
+        ASSERT_EQ(warm.run(RunConfig{.mode = RunMode::Offscreen, .maxFrames = 1}), 0);
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    TestApp app;
+    const int rc = app.run(RunConfig{.mode = RunMode::Window, .maxFrames = 5, .realAudio = false});
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(app.launches, 0);
+    EXPECT_EQ(app.getStepCount(), 0u);
+    EXPECT_NE(app.getStartError().find("no display"), std::string::npos) << app.getStartError();
+}
+
+// A landscape surface keeps the view's aspect: the scene fills a centred 1:2 view and the rest
+// is bars; the Director's frame is the view.
+TEST_F(AppTest, OffscreenViewKeepsItsAspectWithBars) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const std::string dir = std::string(ORB_TEST_TMP) + "/platform";
+    std::filesystem::create_directories(dir);
+    const std::string png = dir + "/bars.png";
+    std::filesystem::remove(png);
+    TestApp app;
+    Size frame;
+    RunConfig cfg{.mode = RunMode::Offscreen,
+                  .windowSize = {200, 100},
+                  .maxViewAspect = 0.5f,
+                  .barColor = {1, 0, 0, 1},
+                  .maxFrames = 2,
+                  .capturePath = png};
+    cfg.afterStep = [&](uint64_t) { frame = Director::getInstance()->getFrameSize(); };
+    ASSERT_EQ(app.run(cfg), 0) << app.getStartError();
+    EXPECT_EQ(frame, Size(50, 100));
+    Image img;
+    ASSERT_TRUE(img.loadFromFile(png));
+    ASSERT_EQ(img.width, 200);
+    ASSERT_EQ(img.height, 100);
+    const struct {
+        int x, y;
+        uint8_t r, g, b;
+    } probes[] = {{10, 50, 255, 0, 0},   {74, 50, 255, 0, 0},    {75, 50, 0, 128, 255},
+                  {100, 0, 0, 128, 255}, {124, 99, 0, 128, 255}, {125, 50, 255, 0, 0},
+                  {199, 99, 255, 0, 0}};
+    for (const auto& p : probes) {
+        const uint8_t* c = &img.rgba[(size_t(p.y) * 200 + size_t(p.x)) * 4];
+        EXPECT_NEAR(c[0], p.r, 2) << p.x << "," << p.y;
+        EXPECT_NEAR(c[1], p.g, 2) << p.x << "," << p.y;
+        EXPECT_NEAR(c[2], p.b, 2) << p.x << "," << p.y;
+    }
 }
 
 TEST_F(AppTest, DefaultGLContextAttributes) {

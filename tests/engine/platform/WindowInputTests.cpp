@@ -208,6 +208,47 @@ TEST_F(WindowInput, LifecycleAndResizeAreReported) {
     EXPECT_TRUE(window_->pollEvents().quit);
 }
 
+// A landscape surface with the view held to 1:2: a 50×100 view centred in 200×100, bars of 75
+// pixels each side. Touches that begin on a bar are ignored (and so are their moves and lifts);
+// one that began in the view and strays onto a bar is delivered at the view's edge.
+TEST_F(WindowInput, TouchesOnTheBarsAreIgnoredAndStraysAreHeldToTheView) {
+    WindowConfig wc;
+    wc.offscreen = true;
+    wc.size = {200, 100};
+    wc.maxViewAspect = 0.5f;
+    std::unique_ptr<Window> wide = Window::create(wc);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->getViewRect().origin, Vec2(75, 0));
+    EXPECT_EQ(wide->getViewRect().size, Size(50, 100));
+    Director* d = Director::getInstance();
+    EXPECT_EQ(d->getFrameSize(), Size(50, 100));
+    d->setDesignResolutionSize(360, 640, ResolutionPolicy::NoBorder); // 0.16 px per point
+
+    push(mouse(SDL_MOUSEBUTTONDOWN, 10, 50));      // left bar
+    push(mouse(SDL_MOUSEMOTION, 100, 50));         // no touch held
+    push(mouse(SDL_MOUSEBUTTONUP, 100, 50));       // ignored too
+    push(finger(SDL_FINGERDOWN, 7, 0.99f, 0.5f));  // right bar
+    push(finger(SDL_FINGERUP, 7, 0.5f, 0.5f));     // its lift
+    push(mouse(SDL_MOUSEBUTTONDOWN, 100, 50));     // the view's centre
+    push(mouse(SDL_MOUSEMOTION, 190, 50));         // onto the right bar
+    push(mouse(SDL_MOUSEBUTTONUP, 5, 100));        // lifted over the left bar, bottom
+    push(finger(SDL_FINGERDOWN, 8, 0.375f, 0.0f)); // the view's top-left corner
+    wide->pollEvents();
+    ASSERT_EQ(seen_.size(), 4u);
+    EXPECT_EQ(seen_[0].phase, 'b');
+    EXPECT_NEAR(seen_[0].at.x, 180, 0.01);
+    EXPECT_NEAR(seen_[0].at.y, 320, 0.01);
+    EXPECT_EQ(seen_[1].phase, 'm');
+    EXPECT_NEAR(seen_[1].at.x, 180 + 25 / (100 / 640.0f), 0.01); // the view's right edge
+    EXPECT_EQ(seen_[2].phase, 'e');
+    EXPECT_NEAR(seen_[2].at.x, 180 - 25 / (100 / 640.0f), 0.01); // its left edge
+    EXPECT_NEAR(seen_[2].at.y, 0, 0.01);
+    EXPECT_EQ(seen_[3].phase, 'b');
+    EXPECT_EQ(seen_[3].id, 1);
+    EXPECT_NEAR(seen_[3].at.y, 640, 0.01);
+    wide.reset();
+}
+
 } // namespace
 
 namespace {

@@ -67,9 +67,9 @@ TEST_F(DirectorTest, StoppedLoopStepsNothing) {
     int ticks = 0;
     scene->schedule([&](float) { ++ticks; }, "t");
     d->stopAnimation();
-    EXPECT_FALSE(d->stepFrame(kFixedStep));
+    EXPECT_FALSE(d->stepFrame(float(kFixedStep)));
     d->startAnimation();
-    EXPECT_TRUE(d->stepFrame(kFixedStep));
+    EXPECT_TRUE(d->stepFrame(float(kFixedStep)));
     EXPECT_EQ(ticks, 1);
 }
 

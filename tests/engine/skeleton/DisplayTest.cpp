@@ -41,7 +41,6 @@ protected:
         stepFrames(1);
     }
     void TearDown() override {
-        Director::getInstance()->setRenderer(nullptr);
         Director::getInstance()->reset();
         FileUtils::getInstance()->setSearchPaths(paths_);
     }
@@ -309,11 +308,9 @@ TEST_F(Display, DrawsSlotQuadsInEngineSpace) {
     d->setPosition(100, 200);
     scene->addChild(d);
     CaptureRenderer r;
-    Director::getInstance()->setRenderer(&r);
     auto frame = [&] {
-        r.beginFrame();
         stepFrames(1);
-        r.endFrame();
+        drawFrame(r);
         std::vector<Vertex> v;
         for (auto& b : r.batches)
             v.insert(v.end(), b.vertices.begin(), b.vertices.end());
@@ -360,10 +357,8 @@ TEST_F(Display, DisplaySwitchAndRotatedRegion) {
     d->getArmature()->getSlot("fx")->setDisplayIndex(0);
     d->getArmature()->getSlot("body")->setDisplayIndex(1);
     CaptureRenderer r;
-    Director::getInstance()->setRenderer(&r);
-    r.beginFrame();
     stepFrames(1);
-    r.endFrame();
+    drawFrame(r);
     // fx is additive ("add"), drawn as a NORMAL quad with zero alpha: the same light on
     // premultiplied texels, and no batch break.
     ASSERT_EQ(r.batches.size(), 1u);
@@ -410,11 +405,8 @@ TEST_F(Display, BlendModesAndBatches) {
         ASSERT_TRUE(d);
         scene->addChild(d);
         CaptureRenderer r;
-        Director::getInstance()->setRenderer(&r);
-        r.beginFrame();
         stepFrames(1);
-        r.endFrame();
-        Director::getInstance()->setRenderer(nullptr);
+        drawFrame(r);
         EXPECT_EQ(r.batches.size(), c.batches) << c.mode;
         size_t quads = 0;
         for (auto& b : r.batches)
@@ -493,11 +485,8 @@ TEST_F(Display, UvsUseTheAtlasDeclaredSize) {
         scene->addChild(d);
         d->getArmature()->getSlot("body")->setDisplayIndex(1);
         CaptureRenderer r;
-        Director::getInstance()->setRenderer(&r);
-        r.beginFrame();
         stepFrames(1);
-        r.endFrame();
-        Director::getInstance()->setRenderer(nullptr);
+        drawFrame(r);
         ASSERT_FALSE(r.batches.empty());
         const auto& v = r.batches[0].vertices;
         ASSERT_GE(v.size(), 4u);

@@ -139,7 +139,7 @@ TEST_F(LifecycleTest, BackgroundPausesTheLoopAndTheMusicUntilForeground) {
     app.didEnterBackground();
     EXPECT_FALSE(orb::Director::getInstance()->isAnimating());
     EXPECT_EQ(orb::getAudioEngine()->getState(music), orb::AudioState::Paused);
-    EXPECT_FALSE(orb::Director::getInstance()->stepFrame(orb::kFixedStep));
+    EXPECT_FALSE(orb::Director::getInstance()->stepFrame(float(orb::kFixedStep)));
     app.willEnterForeground();
     EXPECT_TRUE(orb::Director::getInstance()->isAnimating());
     EXPECT_EQ(orb::getAudioEngine()->getState(music), orb::AudioState::Playing);
