@@ -149,7 +149,7 @@ TEST_F(FilesTest, WritableFolderFollowsXdgThenHomeAndIsCreatedOnDemand) {
 TEST_F(FilesTest, WritableFolderIsNamedAfterTheApplication) {
     auto* fu = FileUtils::getInstance();
     const std::string xdg = (dir_ / "xdg").string();
-    EnvVar x("XDG_DATA_HOME", xdg.c_str());
+    ScopedEnv x("XDG_DATA_HOME", xdg.c_str());
     fu->setWritablePath("");
     fu->setApplicationName("first");
     EXPECT_EQ(fu->getWritablePath(), xdg + "/first/");

@@ -216,7 +216,7 @@ TEST_F(AppTest, WindowLoopPausesInTheBackgroundAndComesBack) {
 // Without vsync (a plain X server) nothing paces the loop but its own sleep: a frame is drawn
 // only after a step, never again for the unchanged state.
 TEST_F(AppTest, WindowLoopDrawsOnlyAfterSteps) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    orbtest::useOffscreenVideo();
     TestApp app;
     uint64_t drawn = 0;
     RunConfig cfg{.mode = RunMode::Window,
@@ -235,7 +235,7 @@ TEST_F(AppTest, WindowLoopDrawsOnlyAfterSteps) {
 // A window on a driver that shows nothing, which nobody asked for by name (the no-display
 // fallback), is refused with one reason; launch never runs.
 TEST_F(AppTest, WindowWithNoDisplayIsRefused) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    orbtest::useOffscreenVideo();
     {
         TestApp warm; // video is up on the offscreen driver, as after a fallback
         ASSERT_EQ(warm.run(RunConfig{.mode = RunMode::Offscreen, .maxFrames = 1}), 0);
@@ -253,7 +253,7 @@ TEST_F(AppTest, WindowWithNoDisplayIsRefused) {
 // A landscape surface keeps the view's aspect: the scene fills a centred 1:2 view and the rest
 // is bars; the Director's frame is the view.
 TEST_F(AppTest, OffscreenViewKeepsItsAspectWithBars) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    orbtest::useOffscreenVideo();
     const std::string dir = std::string(ORB_TEST_TMP) + "/platform";
     std::filesystem::create_directories(dir);
     const std::string png = dir + "/bars.png";
