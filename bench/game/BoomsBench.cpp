@@ -10,10 +10,10 @@
 #include "support/Assets.h"
 #include "support/ScratchDir.h"
 
-#include "platform/Application.h"
 #include "render/Renderer.h"
 #include "scene/Director.h"
 #include "scene/Scene.h"
+#include "scene/Stepper.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +22,12 @@
 namespace {
 
 constexpr int kCycleFrames = 40; // every set is free again after at most 0.616 s (37 frames)
+
+// One fixed step, then one draw.
+void step(orb::Renderer& renderer) {
+    orb::stepFrames(1);
+    orb::drawFrame(renderer);
+}
 
 void fire(KivBooms* booms, bool debris, int cycle) {
     for (int i = 0; i < KivBooms::kPoolSize; ++i) {
@@ -57,7 +63,7 @@ void BM_TenExplosionsFrame(benchmark::State& state) {
     int frame = 0, cycle = 0;
     for (; frame < kCycleFrames * 8; ++frame) {
         if (frame % kCycleFrames == 0) fire(booms.get(), debris, cycle++);
-        orb::stepAndDraw(renderer.get());
+        step(*renderer);
     }
 
     uint64_t steadyFrames = 0, steadyAllocs = 0, requests = 0, requestAllocs = 0;
@@ -73,7 +79,7 @@ void BM_TenExplosionsFrame(benchmark::State& state) {
             state.ResumeTiming();
         }
         const uint64_t a1 = bench::allocationCount();
-        orb::stepAndDraw(renderer.get());
+        step(*renderer);
         const uint64_t allocs = bench::allocationCount() - a1;
         // The frame right after the requests first visits the debris emitters they added.
         if (requestFrame) {
