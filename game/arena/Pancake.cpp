@@ -16,7 +16,7 @@
 namespace Kiv::Other {
 
 // The sine-in tween of one animation. Built once per ring and replayed: it takes the ring's
-// current `duration` each time it starts, so an owner may change it between runs.
+// current `duration` each time it starts, so the ring's user may change it between runs.
 class RingTween final : public orb::IntervalAction {
 public:
     explicit RingTween(Pancake* ring) : orb::IntervalAction(0), ring_(ring) {}
@@ -28,7 +28,7 @@ public:
     void update(float t) override { ring_->setTweenTime(t); }
 
 private:
-    Pancake* ring_; // owns this tween
+    Pancake* ring_; // holds this tween
 };
 
 namespace {

@@ -3,7 +3,7 @@
 // thins to nothing and its colour and opacity change.
 //
 // It draws itself around its own origin through one vector-drawing child, rebuilt every frame of
-// an animation; the owner places and scales it and calls `run()`. It does not pick its own
+// an animation; whoever holds it places and scales it and calls `run()`. It does not pick its own
 // position or timing. The tween and the end step are built once and replayed, and the vertices
 // sit in a fixed buffer, so an animation allocates nothing. Times are game time; main thread.
 #pragma once
@@ -48,7 +48,7 @@ public:
     // Redraws the ring for the current progress (dt is not used).
     void update(float dt) override;
 
-    // Length of the next animation in seconds; an owner may change it between runs.
+    // Length of the next animation in seconds; a pooled user may change it between runs.
     float duration = 0;
 
     // True while an animation is in progress.
