@@ -10,6 +10,8 @@
 #include "app/InputLog.h"
 #include "app/KivApplication.h"
 #include "app/KivGameScene.h"
+#include "boss/AbilityNames.h"
+#include "boss/KivBoss.h"
 #include "core/KivGame.h"
 #include "core/KivObserver.h"
 #include "data/GD.h"
@@ -167,6 +169,7 @@ struct Session {
     double gameTime = 0;
     KivGame* attachedGame = nullptr;
     EventLog events{&nextFrame};
+    std::vector<std::string> abilityRuns; // {"frame":N,"name":"..."} per attack started
     std::unique_ptr<InputRecorder> recorder;
     std::unique_ptr<InputPlayer> player;
     std::unique_ptr<Autoplay> autoplay;
@@ -182,6 +185,12 @@ struct Session {
         KivGame* game = scene ? scene->getGame() : nullptr;
         if (game && game != attachedGame) {
             game->attach(&events);
+            if (KivBoss* boss = game->getBoss()) {
+                boss->setRunListener([this](Kiv::Abilities::Id id) {
+                    abilityRuns.push_back("{\"frame\":" + std::to_string(nextFrame) + ",\"name\":" +
+                                          jsonString(Kiv::Abilities::name(id)) + "}");
+                });
+            }
             attachedGame = game;
         }
     }
@@ -208,6 +217,12 @@ std::string buildReport(const Session& s, uint64_t frames, long seed) {
     out += "  \"score\": " + std::to_string(ui ? static_cast<int>(ui->score.total) : 0) + ",\n";
     out += "  \"level\": " + std::to_string(gd->getStatic().level) + ",\n";
     out += "  \"stars\": " + std::to_string(gd->getSaved().get("CNT_STARS").asInt()) + ",\n";
+    const KivBoss* boss = game ? game->getBoss() : nullptr;
+    out += "  \"stage\": " + std::to_string(boss ? boss->getStage() : -1) + ",\n";
+    out += "  \"abilities\": [";
+    for (size_t i = 0; i < s.abilityRuns.size(); ++i)
+        out += (i ? ",\n    " : "\n    ") + s.abilityRuns[i];
+    out += s.abilityRuns.empty() ? "],\n" : "\n  ],\n";
     if (hero) {
         std::snprintf(buf, sizeof buf, "%.6f", hero->getOrbitAngleDeg());
         out += std::string("  \"ship\": {\"angleDeg\": ") + buf +
@@ -289,6 +304,9 @@ RunResult runGame(const Options& options) {
         frames = replay.frames;
     else if (options.mode == Mode::Headless)
         frames = kDefaultHeadlessFrames;
+
+    // Forced attacks hold for every game of this run only.
+    Kiv::Abilities::Forced::getInstance()->set(options.abilities);
 
     Session s;
     if (!options.replayPath.empty()) {
@@ -383,6 +401,7 @@ RunResult runGame(const Options& options) {
     // The recorder and the log point into this session: drop them before it goes.
     s.recorder.reset();
     orb::Director::getInstance()->reset();
+    Kiv::Abilities::Forced::getInstance()->clear();
     return result;
 }
 

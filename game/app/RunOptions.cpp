@@ -33,6 +33,21 @@ bool parseDouble(const std::string& s, double& out) {
     return true;
 }
 
+// "Attacks: Aim, Rockets, ...", wrapped to the help text's width.
+std::string abilityNamesLine() {
+    std::string out = "Attacks:", line = out;
+    for (Kiv::Abilities::Id id : Kiv::Abilities::all()) {
+        const std::string word = std::string(" ") + Kiv::Abilities::name(id);
+        if (line.size() + word.size() > 78) {
+            out += "\n ";
+            line = " ";
+        }
+        out += word;
+        line += word;
+    }
+    return out + "\n";
+}
+
 } // namespace
 
 uint64_t framesForSeconds(double sec) {
@@ -52,13 +67,17 @@ std::string helpText() {
            "  --record FILE       write the input (with frame numbers) to FILE at exit\n"
            "  --replay FILE       play the input recorded in FILE (its seed and length too)\n"
            "  --report FILE       write a JSON report (frames, gameTime, seed, events, score,\n"
-           "                      level, stars, ship) to FILE at exit (\"-\": standard output)\n"
+           "                      level, stars, stage, abilities, ship) to FILE at exit\n"
+           "                      (\"-\": standard output)\n"
            "  --screenshot FILE   write a PNG of the frame at --at SECONDS (default: the last)\n"
            "  --at SECONDS        when to take the screenshot\n"
            "  --autoplay          a built-in player holds and releases the screen halves\n"
+           "  --ability A[,B...]  the boss plays only these attacks, in this order, in a loop\n"
+           "                      (names below)\n"
            "  --quiet             no summary line at exit\n"
            "  --help              this text\n"
-           "Headless runs without --seconds/--frames/--replay stop after 10 s.\n";
+           "Headless runs without --seconds/--frames/--replay stop after 10 s.\n" +
+           abilityNamesLine();
 }
 
 ParseStatus parseCommandLine(const std::vector<std::string>& args, Options& out,
@@ -116,6 +135,13 @@ ParseStatus parseCommandLine(const std::vector<std::string>& args, Options& out,
                 return ParseStatus::Error;
             }
             o.screenshotAtSec = s;
+        } else if (a == "--ability") {
+            if (!value(v)) return ParseStatus::Error;
+            std::string why;
+            if (!Kiv::Abilities::parseList(v, o.abilities, why)) {
+                error = "--ability: " + why;
+                return ParseStatus::Error;
+            }
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return ParseStatus::Error;
         } else if (a == "--assets") {

@@ -5,6 +5,8 @@
 // counts are fixed 1/60 s steps, so "--seconds S" means round(S × 60) steps of game time.
 #pragma once
 
+#include "boss/AbilityNames.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +29,8 @@ struct Options {
     std::optional<double> screenshotAtSec; // --at
     bool autoplay = false; // --autoplay: the built-in player holds the screen halves
     bool quiet = false;    // --quiet: no summary line at exit
+    // --ability: the boss plays these attacks in a loop instead of its shuffled lists
+    std::vector<Kiv::Abilities::Id> abilities;
 };
 
 enum class ParseStatus { Ok, Help, Error };

@@ -1,12 +1,13 @@
 // KivGame: arena creation, input to motion state, the ship's fate, and the event hub.
 //
-// The arena parts that other work brings (background, boss, bullets, bonus units) join at the
+// The arena parts that other work brings (background, bullets, bonus units) join at the
 // marked steps of `init` and behind the private seams at the bottom; until then those calls do
 // nothing. Input arrives through node-tied listeners, so a paused
 // layer (a replay press, the end of a game) hears nothing.
 #include "core/KivGame.h"
 
 #include "arena/KivBooms.h"
+#include "boss/KivBoss.h"
 #include "core/KivGameSceneEffect.h"
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
@@ -80,10 +81,14 @@ bool KivGame::init() {
     addChild(hero_, kZHero);
     updatedNodes_.push_back(hero_);
 
-    // Boss joins here: create for the ship, place at the orbit centre, attach this layer to
-    // it, add at kZBoss, append to updatedNodes_. The boss seeds lrand48 at its creation; until
-    // it exists the layer does it at the same moment.
-    srand48(Seed::getInstance()->next());
+    // The boss seeds lrand48 as it is created, from Seed.
+    auto boss = KivBoss::create(hero_);
+    if (!boss) return false;
+    boss_ = boss.get();
+    boss_->setPosition(getOrbitCenter());
+    boss_->attach(this);
+    addChild(boss_, kZBoss);
+    updatedNodes_.push_back(boss_);
 
     // Bullets (kZBullets) join here.
 
@@ -100,7 +105,9 @@ bool KivGame::init() {
     addChild(effects_);
 
     // Bonus units (this layer to their observers, they to this layer's observers, kZSurprise)
-    // join here; then the boss is started.
+    // join here.
+
+    boss_->run();
 
     scheduleUpdate();
 
@@ -238,11 +245,6 @@ void KivGame::resumeSurprise() {
     // surprise_->resume().
 }
 
-void KivGame::stageBoss(int score) {
-    // boss_->stageBoss(score) once the boss exists.
-    (void)score;
-}
+void KivGame::stageBoss(int score) { boss_->stageBoss(score); }
 
-void KivGame::stopBoss() {
-    // boss_->stop(): no more hit checks, no next ability.
-}
+void KivGame::stopBoss() { boss_->stop(); }

@@ -5,7 +5,7 @@
 //
 // It does not count score, levels or stars (the HUD does) and does not pick attacks (the boss
 // does). Every arena object is a child (the engine's tree owns it); the layer keeps plain
-// pointers. Arena parts that are not built yet (background, boss, bullets, bonus units) are null
+// pointers. Arena parts that are not built yet (background, bullets, bonus units) are null
 // and reached only through the small private seams below, at the depths they will take. One layer
 // per game scene, never reused. Main thread only; `update` gets the scaled frame time.
 #pragma once
@@ -44,7 +44,7 @@ public:
     static constexpr int kZSurprise = 6;
 
     // Where each new game's lrand48 seed comes from: a fixed value (--seed, recordings,
-    // replays) or the clock. Named singleton; the boss takes over the seeding when it exists.
+    // replays) or the clock. Named singleton; the boss seeds lrand48 from it when created.
     class Seed {
     public:
         static Seed* getInstance();
@@ -86,6 +86,7 @@ public:
     void update(float dt) override;
 
     KivHero* getHero() const { return hero_; }
+    KivBoss* getBoss() const { return boss_; }
     KivBooms* getBooms() const { return booms_; }
     KivGameSceneEffect* getEffects() const { return effects_; }
     float getOrbitRadius() const { return orbitRadius_; }

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace gametest {
 namespace {
@@ -63,7 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"BadSeed", {"--seed", "12x"}, ParseStatus::Error},
                       ParseCase{"NegativeSeconds", {"--seconds", "-1"}, ParseStatus::Error},
                       ParseCase{"ZeroFrames", {"--frames", "0"}, ParseStatus::Error},
-                      ParseCase{"BadAt", {"--at", "soon"}, ParseStatus::Error}),
+                      ParseCase{"BadAt", {"--at", "soon"}, ParseStatus::Error},
+                      ParseCase{"Abilities", {"--ability", "Rockets,Aim"}, ParseStatus::Ok},
+                      ParseCase{"UnknownAbility", {"--ability", "Rocket"}, ParseStatus::Error},
+                      ParseCase{"EmptyAbilityItem", {"--ability", "Rockets,"}, ParseStatus::Error},
+                      ParseCase{"NoAbility", {"--ability", ""}, ParseStatus::Error}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineValues, SecondsBecomeFixedSteps) {
@@ -75,6 +80,22 @@ TEST(CommandLineValues, SecondsBecomeFixedSteps) {
     EXPECT_EQ(o.frames, 150u);
     EXPECT_EQ(o.seed, 99);
     EXPECT_NE(helpText().find("--replay"), std::string::npos);
+}
+
+TEST(CommandLineValues, AbilitiesKeepTheirOrderAndAnUnknownOneIsNamed) {
+    using Kiv::Abilities::Id;
+    Options o;
+    std::string error;
+    ASSERT_EQ(parseCommandLine({"--ability", "PortalRockets,Aim,PortalRockets"}, o, error),
+              ParseStatus::Ok);
+    EXPECT_EQ(o.abilities, (std::vector<Id>{Id::PortalRockets, Id::Aim, Id::PortalRockets}));
+    ASSERT_EQ(parseCommandLine({"--ability", "Aim,lasers"}, o, error), ParseStatus::Error);
+    EXPECT_NE(error.find("'lasers'"), std::string::npos) << error;
+    EXPECT_NE(error.find("Lasers"), std::string::npos) << "the known names are listed: " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+    // Every name the help lists is one the option takes.
+    for (Id id : Kiv::Abilities::all())
+        EXPECT_NE(helpText().find(Kiv::Abilities::name(id)), std::string::npos);
 }
 
 // --- recordings --------------------------------------------------------------------------
@@ -195,7 +216,7 @@ TEST_F(RunTest, HeadlessRunReportsItsState) {
     EXPECT_EQ(r.seed, 5);
     EXPECT_EQ(slurp(o.reportPath), r.report);
     for (const char* key : {"\"frames\": 120", "\"gameTime\": 2.000000", "\"seed\": 5",
-                            "\"events\": []", "\"score\": 0", "\"level\": 0", "\"stars\": 0",
+                            "\"score\": 0", "\"level\": 1", "\"stars\": 0", "\"stage\": 0",
                             "\"angleDeg\": 90.000000", "\"state\": \"Stop\"", "\"active\": true"})
         EXPECT_NE(r.report.find(key), std::string::npos) << key << "\n" << r.report;
     EXPECT_NE(r.summary.find("120 frames"), std::string::npos) << r.summary;
@@ -306,6 +327,9 @@ TEST_F(RunTest, ExecutableRecordsAndReplays) {
               0);
     EXPECT_EQ(slurp(dataDir + "/a.json"), slurp(dataDir + "/b.json"));
     EXPECT_NE(std::system((exe + " --no-such-option 2>/dev/null").c_str()), 0);
+    const int unknownAbility = std::system((exe + " --ability Nope 2>/dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(unknownAbility));
+    EXPECT_EQ(WEXITSTATUS(unknownAbility), 2);
 }
 #endif
 

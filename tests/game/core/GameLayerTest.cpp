@@ -239,6 +239,7 @@ TEST_F(GameLayerTest, BoomsKillAndEndEachPlayAnExplosion) {
 TEST_F(GameLayerTest, HitKillsTheShipAnnouncesItThenRelaysTheHit) {
     orb::stepSeconds(1.6);
     hero->setState(KivHero::State::Left);
+    spy.events.clear(); // the boss's first attacks have come and gone by now
     game->onNotify(GameEvent::HeroHit, json98::Json(0));
     ASSERT_EQ(spy.events.size(), 2u);
     EXPECT_EQ(spy.events[0].event, GameEvent::HeroKilled); // emitted inside the reaction

@@ -1,0 +1,55 @@
+// Kiv::Abilities: the ten boss attacks by number and by name, in the order the boss creates them.
+//
+// The one table of attack names: the boss's lists, the run driver's --ability option, its
+// report, the scenario tests and the benchmarks all read it, so a name is spelt in one place.
+// `Forced` carries a --ability list to the next boss that is created. Pure data apart from that
+// one named singleton; main thread only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Kiv::Abilities {
+
+// Creation order of the boss; the numbers index its ten abilities.
+enum class Id : int {
+    Aim = 0,
+    Rockets,
+    SuperExplosionWithShield,
+    Cat,
+    Pony,
+    Boomerang,
+    Popcorn,
+    Spiral,
+    PortalRockets,
+    Lasers,
+};
+inline constexpr int kCount = 10;
+
+// The name of an attack as the command line and the report spell it ("Rockets").
+const char* name(Id id);
+// The attack called `text` (exact spelling), or nothing.
+std::optional<Id> fromName(std::string_view text);
+// Every attack, in creation order.
+const std::vector<Id>& all();
+// Reads a comma-separated list of names ("Rockets,Aim"); false with `error` set on an empty
+// list, an empty item or an unknown name.
+bool parseList(std::string_view text, std::vector<Id>& out, std::string& error);
+
+// The attacks every new boss plays in a loop instead of its shuffled lists (empty: none).
+// Named singleton: the run driver sets it before a game and clears it after.
+class Forced {
+public:
+    static Forced* getInstance();
+    void set(std::vector<Id> ids) { ids_ = std::move(ids); }
+    void clear() { ids_.clear(); }
+    const std::vector<Id>& get() const { return ids_; }
+
+private:
+    Forced() = default;
+    std::vector<Id> ids_;
+};
+
+} // namespace Kiv::Abilities

@@ -1,0 +1,90 @@
+// One seeded scenario per attack through the run driver (--ability NAME), nobody at the
+// controls: the attack starts 0.4 s into the game and again 0.4 s after each of its ends, and
+// the report lists every start; plus the unforced game's pace and the boss's stage.
+#include "app/RunDriver.h"
+#include "boss/AbilityNames.h"
+#include "game/GameFixture.h"
+
+#include <nlohmann/json.hpp>
+
+namespace gametest {
+namespace {
+
+using Kiv::Abilities::Id;
+
+class ScenarioTest : public GameTest {
+protected:
+    nlohmann::json run(std::vector<Id> abilities, double seconds, long seed, bool autoplay) {
+        Kiv::Run::Options o;
+        o.mode = Kiv::Run::Mode::Headless;
+        o.frames = Kiv::Run::framesForSeconds(seconds);
+        o.seed = seed;
+        o.autoplay = autoplay;
+        o.abilities = std::move(abilities);
+        o.dataDir = dataDir;
+        o.assetsDir = ORB_TEST_ASSETS;
+        o.quiet = true;
+        const Kiv::Run::RunResult r = Kiv::Run::runGame(o);
+        EXPECT_EQ(r.exitCode, 0) << r.error;
+        return nlohmann::json::parse(r.report);
+    }
+
+    static std::vector<int> framesOf(const nlohmann::json& report, const std::string& event) {
+        std::vector<int> out;
+        for (const auto& e : report["events"])
+            if (e["event"] == event) out.push_back(e["frame"].get<int>());
+        return out;
+    }
+};
+
+class EveryAttack : public ScenarioTest, public ::testing::WithParamInterface<Id> {};
+
+TEST_P(EveryAttack, StartsAgain0_4sAfterEachOfItsEnds) {
+    const Id id = GetParam();
+    const nlohmann::json report = run({id}, 40, 11, false);
+    const auto& starts = report["abilities"];
+    ASSERT_FALSE(starts.empty());
+    EXPECT_EQ(starts[0]["frame"], 24);
+    for (const auto& s : starts)
+        EXPECT_EQ(s["name"], Kiv::Abilities::name(id));
+    const std::vector<int> ends = framesOf(report, "AbilityEnd");
+    // Each performance ends once (the last may still be running when the run stops).
+    ASSERT_GE(ends.size() + 1, starts.size());
+    ASSERT_LE(ends.size(), starts.size());
+    for (size_t k = 0; k + 1 < starts.size(); ++k) {
+        EXPECT_GT(ends[k], starts[k]["frame"].get<int>()) << "run " << k;
+        EXPECT_EQ(starts[k + 1]["frame"].get<int>(), ends[k] + 24) << "run " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, EveryAttack, ::testing::ValuesIn(Kiv::Abilities::all()),
+                         [](const auto& info) {
+                             return std::string(Kiv::Abilities::name(info.param));
+                         });
+
+TEST_F(ScenarioTest, UnforcedGameStartsTheNextAttackEvery0_4sAfterAnEnd) {
+    const nlohmann::json report = run({}, 60, 11, false);
+    const auto& starts = report["abilities"];
+    ASSERT_GE(starts.size(), 2u);
+    EXPECT_EQ(starts[0]["frame"], 24);
+    const std::vector<int> ends = framesOf(report, "AbilityEnd");
+    for (size_t k = 0; k + 1 < starts.size() && k < ends.size(); ++k)
+        EXPECT_EQ(starts[k + 1]["frame"].get<int>(), ends[k] + 24) << "run " << k;
+    EXPECT_EQ(report["stage"], 0) << "nobody moved, nothing scored";
+}
+
+TEST_F(ScenarioTest, AutoplayScoringPastFiftyReachesStageOne) {
+    const nlohmann::json report = run({}, 60, 11, true);
+    ASSERT_GT(report["score"].get<int>(), 50);
+    EXPECT_GE(report["stage"].get<int>(), 1);
+    // Each new stage after the first is an explosion at the boss, with the boss's colours.
+    int stageBooms = 0;
+    for (const auto& e : report["events"])
+        if (e["event"] == "Boom" && e["payload"].contains("psDetailColor.g") &&
+            e["payload"]["psDetailColor.g"] == 213)
+            ++stageBooms;
+    EXPECT_EQ(stageBooms, report["stage"].get<int>());
+}
+
+} // namespace
+} // namespace gametest
