@@ -172,7 +172,8 @@ TEST_F(BossTest, ForcedAttacksLoopInTheirOrderAfterTheSameDraws) {
     makeBoss();
     EXPECT_EQ(lrand48(), unforcedNext) << "a forced game's attacks see the ordinary stream";
     boss->run();
-    step(24 * 2 * 7 + 30);
+    while (started.size() < 7 && frame < 60 * 600)
+        step();
     std::vector<Id> names;
     for (const Started& s : started)
         names.push_back(s.id);
