@@ -2,6 +2,7 @@
 // hub's relay.
 #include "arena/KivBooms.h"
 #include "arena/Pancake.h"
+#include "boss/KivBoss.h"
 #include "core/KivGameSceneEffect.h"
 #include "game/GameFixture.h"
 
@@ -206,6 +207,7 @@ TEST_F(GameLayerTest, EveryEventIsRelayedOnceAfterTheReaction) {
 // The relayed Boom, the kill and the end of the game each play an explosion in the lowest free
 // set; only the kill's is silent ("boom_ship" plays instead), and both of the ship's fly debris.
 TEST_F(GameLayerTest, BoomsKillAndEndEachPlayAnExplosion) {
+    game->getBoss()->pause(); // no attack starts: only this test's explosions play
     const auto& pool = game->getBooms()->getPool();
     auto boomSounds = [&] { return playsOf("sounds/boom.ogg") + playsOf("sounds/boom_2.ogg"); };
     json98::Json boom;
@@ -234,6 +236,24 @@ TEST_F(GameLayerTest, BoomsKillAndEndEachPlayAnExplosion) {
     EXPECT_EQ(pool[1].ring1->getPosition(), ship);
     EXPECT_EQ(game->getBooms()->getDebrisCount(), 2);
     EXPECT_EQ(boomSounds(), 2);
+}
+
+// The boss sits on the orbit centre under the ship, takes its stage from the score and stops
+// with the game.
+TEST_F(GameLayerTest, BossFollowsTheScoreAndStopsWithTheGame) {
+    KivBoss* boss = game->getBoss();
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(boss->getParent(), game);
+    EXPECT_EQ(boss->getPosition(), game->getOrbitCenter());
+    EXPECT_EQ(boss->getLocalZOrder(), KivGame::kZBoss);
+    EXPECT_FALSE(boss->isStopped());
+    EXPECT_EQ(boss->getStage(), 0);
+    json98::Json score;
+    score["score"] = json98::Json(50.9); // read truncated
+    game->onNotify(GameEvent::ScoreChanged, score);
+    EXPECT_EQ(boss->getStage(), 1);
+    game->onNotify(GameEvent::GameEnd, json98::Json(0));
+    EXPECT_TRUE(boss->isStopped());
 }
 
 TEST_F(GameLayerTest, HitKillsTheShipAnnouncesItThenRelaysTheHit) {
