@@ -1,2 +1,233 @@
-// KivAbilityRockets: placeholder; the attack itself is not built yet.
+// KivAbilityRockets: the four-rocket run and the rocket steps the rocket attacks share.
+//
+// Random draws, in order: at the start of a run one per rocket for its launch delay; then at
+// each launch one for its top speed. The heading used to move in a frame is the one from before
+// that frame's turn, so a rocket's path lags its nose by one frame, as intended.
 #include "boss/KivAbilityRockets.h"
+
+#include "core/KivHero.h"
+#include "data/KivGameSounds.h"
+#include "data/Textures.h"
+
+#include "base/Log.h"
+#include "render/MotionStreak.h"
+#include "render/Sprite.h"
+#include "scene/Action.h"
+#include "skeleton/SkeletonFactory.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+namespace {
+constexpr float kW = 360.0f; // design width, the unit of every size
+constexpr float kPiF = std::numbers::pi_v<float>;
+constexpr long kJitterChoices = 5; // launch delay and top speed: 0 .. 4 steps
+
+orb::Vec2 unit(orb::Vec2 v) {
+    const float len = std::sqrt(v.x * v.x + v.y * v.y);
+    return len > 0 ? orb::Vec2(v.x / len, v.y / len) : orb::Vec2();
+}
+
+// Mipmaps and smooth, clamped sampling for every slot texture: rockets are drawn far smaller
+// than their art.
+void smoothSlotTextures(orb::skeleton::ArmatureDisplay* display) {
+    const orb::TexParams params{orb::texparam::kLinearMipmapLinear, orb::texparam::kLinear,
+                                orb::texparam::kClampToEdge, orb::texparam::kClampToEdge};
+    for (orb::skeleton::Slot* slot : display->getArmature()->getSlots()) {
+        for (orb::Sprite* sprite : slot->getDisplayList()) {
+            if (!sprite || !sprite->getTexture()) continue;
+            sprite->getTexture()->generateMipmap();
+            sprite->getTexture()->setTexParameters(params);
+        }
+    }
+}
+} // namespace
+
+KivAbilityRockets::KivAbilityRockets()
+    : factory(std::make_unique<orb::skeleton::SkeletonFactory>()) {}
+KivAbilityRockets::~KivAbilityRockets() = default;
+
+// --- shared rocket steps -----------------------------------------------------------------------
+
+bool KivAbilityRockets::loadArt(orb::skeleton::SkeletonFactory& f, const Look& look) {
+    const bool skeleton = f.loadDragonBonesData(look.skeleton, "") != nullptr;
+    const bool atlas = f.loadTextureAtlasData(look.atlas, "", 0) != nullptr;
+    return skeleton && atlas;
+}
+
+KivAbilityRockets::Rocket KivAbilityRockets::buildRocket(KivAbility& owner,
+                                                         orb::skeleton::SkeletonFactory& f,
+                                                         bool haveArt, const Look& look,
+                                                         float radius, bool& told) {
+    Rocket r;
+    orb::RefPtr<orb::skeleton::ArmatureDisplay> armature;
+    if (haveArt) armature = f.buildArmatureDisplay("Armature", "", "");
+    orb::RefPtr<orb::Node> display = armature;
+    float scale = 1.0f, bodyWidth = 2.0f * radius * 0.25f;
+    if (armature) {
+        smoothSlotTextures(armature.get());
+        const orb::skeleton::Slot* body = armature->getArmature()->getSlot("body_1");
+        const orb::Sprite* sprite = body ? body->getDisplay() : nullptr;
+        const orb::Size size = sprite ? sprite->getContentSize() : orb::Size();
+        if (size.height > 0) {
+            scale = 2.0f * radius / size.height;
+            bodyWidth = size.width;
+        }
+    } else {
+        if (!told)
+            ORB_LOGW("ROCKETS", "rocket skeleton %s unavailable; rockets are plain nodes",
+                     look.skeleton);
+        told = true;
+        display = orb::Node::create();
+        display->setContentSize(orb::Size(bodyWidth, 2.0f * radius));
+    }
+    if (look.anchor) display->setAnchorPoint(*look.anchor);
+    display->setScale(scale);
+    display->setVisible(false);
+    owner.addChild(display.get());
+    r.display = display.get();
+    r.armature = armature.get();
+
+    auto trail = orb::MotionStreak::create(
+        look.trailFadeSec, look.trailMinSegmentW * kW, scale * bodyWidth * look.trailWidthShare,
+        orb::Color3B(255, 255, 255), Kiv::Textures::get(Kiv::Textures::ID::Egg));
+    if (trail) {
+        trail->setFastMode(look.trailFastMode);
+        trail->setVisible(false);
+        owner.addChild(trail.get(), -1);
+        r.trail = trail.get();
+    }
+    return r;
+}
+
+void KivAbilityRockets::resetRocket(Rocket& r) {
+    r.state = Done;
+    r.dir = orb::Vec2();
+    r.speed = 0;
+    r.display->stopAllActions();
+    r.display->setVisible(false);
+    r.display->setPosition(orb::Vec2());
+    if (r.trail) {
+        r.trail->setVisible(false);
+        r.trail->setPosition(orb::Vec2());
+    }
+}
+
+void KivAbilityRockets::launchRocket(KivAbility& owner, Rocket& r, float loopSec) {
+    KivGameSounds::getInstance()->play("rocket");
+    r.state = Flying;
+    r.display->setVisible(true);
+    r.display->setPosition(orb::Vec2());
+    if (r.trail) {
+        r.trail->setPosition(orb::Vec2());
+        r.trail->reset(); // no segment from where the last flight ended
+        r.trail->setVisible(true);
+    }
+    if (r.armature) {
+        orb::skeleton::AnimationState* loop = r.armature->getAnimation()->fadeIn(
+            "loop", -1, -1, 0, "", orb::skeleton::FadeOutMode::SameLayerAndGroup, false, true, true,
+            true);
+        if (loop) loop->setTimeScale(loop->getTotalTime() / loopSec);
+    }
+    const KivHero* hero = owner.getHero();
+    r.dir = hero ? unit(hero->getPosition() - owner.getPositionBoss()) : orb::Vec2();
+    r.speed = 0;
+}
+
+void KivAbilityRockets::steerRocket(const KivAbility& owner, Rocket& r, float turnRate, float dt) {
+    const orb::Vec2 p = r.display->getPosition();
+    const orb::Vec2 boss = owner.getPositionBoss();
+    const KivHero* hero = owner.getHero();
+    const orb::Vec2 t = hero ? unit(hero->getPosition() - (p + boss)) : orb::Vec2();
+    const orb::Vec2 newDir = unit(r.dir + t * (turnRate * dt));
+    const orb::Vec2 next = p + r.dir * (r.speed * dt);
+    r.display->setPosition(next);
+    if (r.trail) r.trail->setPosition(next);
+    r.display->setRotation(90.0f - std::atan2(newDir.y, newDir.x) * 180.0f / kPiF);
+    r.dir = newDir;
+}
+
+void KivAbilityRockets::finishRocket(KivAbility& owner, Rocket& r) {
+    if (r.state != Done) {
+        const orb::Vec2 at = r.display->getPosition();
+        putOut(r);
+        owner.makeBoom(at, kBoomSize, true);
+        owner.shakeGame(kFinishShake, 0.4f);
+    }
+    r.state = Done;
+}
+
+void KivAbilityRockets::putOut(Rocket& r) {
+    r.state = Done;
+    r.display->setVisible(false);
+    if (r.armature) r.armature->getAnimation()->stop("loop");
+    if (r.trail) {
+        r.trail->setVisible(false);
+        r.trail->setPosition(orb::Vec2());
+    }
+}
+
+bool KivAbilityRockets::touchesShip(const KivAbility& owner, const Rocket& r, float radius) {
+    const KivHero* hero = owner.getHero();
+    if (!hero) return false;
+    const orb::Vec2 s = hero->getPosition() - owner.getPositionBoss();
+    const orb::Vec2 d = r.display->getPosition() - s;
+    const float reach = radius + hero->getCollisionRadius();
+    return d.x * d.x + d.y * d.y <= reach * reach;
+}
+
+// --- the four-rocket attack --------------------------------------------------------------------
+
+bool KivAbilityRockets::init(KivHero* h) {
+    if (!orb::Node::init()) return false;
+    hero = h;
+    rocketRadius = kRocketRadiusW * kW;
+    const Look look;
+    const bool haveArt = loadArt(*factory, look);
+    bool told = false;
+    for (Rocket& r : rockets)
+        r = buildRocket(*this, *factory, haveArt, look, rocketRadius, told);
+    return true;
+}
+
+void KivAbilityRockets::run() {
+    stopAllActions(); // nothing of an earlier run is still pending
+    for (Rocket& r : rockets)
+        resetRocket(r);
+    for (int i = 0; i < kRocketCount; ++i) {
+        rockets[static_cast<size_t>(i)].state = Waiting;
+        const long k = lrand48() % kJitterChoices;
+        const double wait = i * double(kLaunchGapSec) + double(k) * 0.25 * 0.104;
+        runAction(orb::sequence({orb::delayTime(wait), orb::callFunc([this, i] { launch(i); }),
+                                 orb::delayTime(kFlightSec), orb::callFunc([this, i] {
+                                     finishRocket(*this, rockets[static_cast<size_t>(i)]);
+                                 })})
+                      .get());
+    }
+    scheduleUpdate();
+}
+
+void KivAbilityRockets::launch(int index) {
+    Rocket& r = rockets[static_cast<size_t>(index)];
+    launchRocket(*this, r, kLoopSec);
+    const long k = lrand48() % kJitterChoices;
+    const float m = kTopSpeedW * kW;
+    const float v = m + m * 0.08f * (static_cast<float>(k) * 0.25f);
+    runAction(orb::eased(
+                  orb::valueTween(kSpeedUpSec, 0.3f * v, v, [&r](float value) { r.speed = value; }),
+                  orb::Ease::ExponentialIn)
+                  .get());
+}
+
+void KivAbilityRockets::update(float dt) {
+    if (allDone<Rocket>(rockets)) {
+        unscheduleUpdate();
+        endAbility();
+        return;
+    }
+    for (Rocket& r : rockets)
+        if (r.state == Flying) steerRocket(*this, r, kTurnRate, dt);
+}
+
+bool KivAbilityRockets::isHit() { return hitFirst<Rocket>(*this, rockets, rocketRadius); }

@@ -1,6 +1,7 @@
 // The boss: stages and their explosions, the four lists and their shuffle, the walk through
 // them, the pause between attacks, hit polling and the relay of the attacks' events.
 #include "boss/KivAbility.h"
+#include "boss/KivAbilityRockets.h"
 #include "game/boss/BossStage.h"
 
 #include "render/Sprite.h"
@@ -273,6 +274,37 @@ TEST_F(BossTest, StopLetsAChosenAttackStartButDropsItsEnd) {
     step(120);
     EXPECT_EQ(started.size(), 1u);
     EXPECT_EQ(spy.count(GameEvent::AbilityEnd), 0);
+}
+
+// A rocket held on the ship while it blinks in is not asked about; the first frame the ship is
+// active, the boss asks, the rocket is put out and the hit is reported once.
+TEST_F(BossTest, NoAttackIsAskedAboutHitsWhileTheShipIsNotActive) {
+    Kiv::Abilities::Forced::getInstance()->set({Id::Rockets});
+    makeBoss();
+    auto* rockets = dynamic_cast<KivAbilityRockets*>(boss->getAbility(Id::Rockets));
+    ASSERT_NE(rockets, nullptr);
+    const KivAbilityRockets::Rocket& first = rockets->getRockets()[0];
+    boss->run();
+    while (first.state != KivAbilityRockets::Flying && frame < 120)
+        step();
+    ASSERT_EQ(first.state, KivAbilityRockets::Flying);
+    hero->showHero();
+    int blinking = 0;
+    while (spy.count(GameEvent::HeroHit) == 0 && blinking < 200) {
+        EXPECT_EQ(first.state, KivAbilityRockets::Flying) << "asked while inactive";
+        first.display->setPosition(hero->getPosition() - bossAt);
+        step();
+        ++blinking;
+    }
+    // 1.5 s of blinking; the check comes before the frame's actions, so it sees the end later.
+    EXPECT_GE(blinking, 90);
+    EXPECT_LE(blinking, 92);
+    EXPECT_TRUE(hero->isActive());
+    EXPECT_EQ(first.state, KivAbilityRockets::Done);
+    EXPECT_EQ(spy.count(GameEvent::HeroHit), 1);
+    EXPECT_EQ(spy.events.back().payload.int_value(), 0);
+    step(10);
+    EXPECT_EQ(spy.count(GameEvent::HeroHit), 1);
 }
 
 TEST_F(BossTest, EndIsRelayedWithItsPayloadAfterTheNextAttackIsChosen) {

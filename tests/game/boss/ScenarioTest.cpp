@@ -62,6 +62,16 @@ INSTANTIATE_TEST_SUITE_P(Attacks, EveryAttack, ::testing::ValuesIn(Kiv::Abilitie
                              return std::string(Kiv::Abilities::name(info.param));
                          });
 
+// Nobody at the controls: a homing rocket finds the standing ship once it has blinked in.
+TEST_F(ScenarioTest, RocketsHitTheIdleShip) {
+    const nlohmann::json report = run({Id::Rockets}, 30, 11, false);
+    const std::vector<int> hits = framesOf(report, "HeroHit");
+    ASSERT_FALSE(hits.empty());
+    EXPECT_GE(hits[0], 90) << "not before the ship is active";
+    EXPECT_EQ(framesOf(report, "HeroKilled").front(), hits[0]);
+    EXPECT_FALSE(framesOf(report, "Boom").empty()) << "the other rockets explode";
+}
+
 TEST_F(ScenarioTest, UnforcedGameStartsTheNextAttackEvery0_4sAfterAnEnd) {
     const nlohmann::json report = run({}, 60, 11, false);
     const auto& starts = report["abilities"];
