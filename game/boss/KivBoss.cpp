@@ -272,12 +272,12 @@ void KivBoss::stageBoss(int score) {
     const int next = stage_ + 1;
     if (next == kStageCount || score < stageScores_[static_cast<size_t>(next)]) return;
     stage_ = next;
-    char name[16];
+    char name[24]; // "step_" and any int
     std::snprintf(name, sizeof name, "step_%d", stage_ + 1);
     look_->fadeIn(name, kStepSec, true);
     // Reads the stage when the wait is over: two quick stage changes both end on the later loop.
     runAction(orb::sequence({orb::delayTime(kStepSec), orb::callFunc([this] {
-                                 char loop[16];
+                                 char loop[24];
                                  std::snprintf(loop, sizeof loop, "loop_%d", stage_ + 1);
                                  look_->fadeIn(loop, kLoopSec, false);
                              })})
