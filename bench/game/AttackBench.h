@@ -1,0 +1,27 @@
+// One boss attack forced in a whole game scene (headless, counting renderer, the ship held on
+// the left so it keeps flying, a fixed seed), measured over one window of the attack's time line,
+// usually its busiest second: time and heap allocations per frame.
+//
+// Each iteration builds the scene anew and steps it, untimed, to the window's start, so every
+// iteration measures the same frames. Counters: allocs_per_frame, us_per_frame (the window's
+// frames only), peak_frame_allocs (the most in one frame), and ship_hit (1 when the ship was
+// hit before or in the window: the figures then include the kill).
+#pragma once
+
+#include "boss/AbilityNames.h"
+
+#include <benchmark/benchmark.h>
+
+namespace attackbench {
+
+struct Window {
+    Kiv::Abilities::Id attack;
+    long seed = 1;
+    double fromSec = 0; // after the attack's first start (0.4 s into the game)
+    int frames = 60;
+};
+
+// Runs the benchmark loop for `window`.
+void measure(benchmark::State& state, const Window& window);
+
+} // namespace attackbench
