@@ -1,6 +1,7 @@
 // InputLog: text form, recorder and player of the input stream.
 //
-// Reading is all-or-nothing: a malformed line rejects the recording with its line number.
+// Reading is all-or-nothing: a malformed line, or a recording that stops before its end line,
+// rejects the recording with the reason (and the line number where there is one).
 // The recorder owns its two listeners and removes them when it goes; the player delivers
 // events in recorded order and never looks back. Main thread only.
 #include "app/InputLog.h"
@@ -9,7 +10,10 @@
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -48,7 +52,7 @@ bool isTouch(InputEvent::Kind k) {
 } // namespace
 
 std::string writeInputLog(const InputLog& log) {
-    std::string out = "veltranix-input 1\n";
+    std::string out = "veltranix-input " + std::to_string(kInputLogVersion) + "\n";
     char line[160];
     std::snprintf(line, sizeof line, "seed %ld\nframes %" PRIu64 "\n", log.seed, log.frames);
     out += line;
@@ -62,56 +66,114 @@ std::string writeInputLog(const InputLog& log) {
         }
         out += line;
     }
+    return out + "end\n";
+}
+
+namespace {
+
+// Whole-token numbers: a token is the number or the line is malformed (a stream would read "6"
+// from "6x" and stop).
+bool tokenToU64(const std::string& t, uint64_t& out) {
+    if (t.empty() || t[0] < '0' || t[0] > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(t.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool tokenToLong(const std::string& t, long& out) {
+    const size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
+    if (i >= t.size() || t[i] < '0' || t[i] > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(t.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool tokenToInt(const std::string& t, int& out) {
+    long v = 0;
+    if (!tokenToLong(t, v) || v < INT32_MIN || v > INT32_MAX) return false;
+    out = int(v);
+    return true;
+}
+
+bool tokenToFloat(const std::string& t, float& out) {
+    if (t.empty() || t.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
+    errno = 0;
+    char* end = nullptr;
+    const float v = std::strtof(t.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+std::vector<std::string> tokens(const std::string& line) {
+    std::istringstream ls(line);
+    std::vector<std::string> out;
+    for (std::string t; ls >> t;)
+        out.push_back(t);
     return out;
 }
+
+} // namespace
 
 bool readInputLog(const std::string& text, InputLog& out, std::string& error) {
     std::istringstream in(text);
     std::string line;
     InputLog log;
     int lineNo = 0;
-    bool haveHeader = false, haveSeed = false, haveFrames = false;
+    bool haveHeader = false, haveSeed = false, haveFrames = false, haveEnd = false;
     uint64_t lastFrame = 0;
     while (std::getline(in, line)) {
         ++lineNo;
-        if (line.empty()) continue;
-        std::istringstream ls(line);
-        auto fail = [&](const char* why) {
+        const std::vector<std::string> t = tokens(line);
+        if (t.empty()) continue;
+        auto fail = [&](const std::string& why) {
             error = "line " + std::to_string(lineNo) + ": " + why;
             return false;
         };
+        if (haveEnd) return fail("text after the end line");
         if (!haveHeader) {
-            std::string magic;
-            int version = 0;
-            if (!(ls >> magic >> version) || magic != "veltranix-input" || version != 1)
-                return fail("not a veltranix input recording (version 1)");
+            if (t.size() != 2 || t[0] != "veltranix-input")
+                return fail("not a veltranix input recording");
+            if (t[1] != std::to_string(kInputLogVersion))
+                return fail("a recording of version " + t[1] + ", not " +
+                            std::to_string(kInputLogVersion));
             haveHeader = true;
             continue;
         }
-        std::string first;
-        ls >> first;
-        if (first == "seed") {
-            if (!(ls >> log.seed)) return fail("bad seed");
+        if (t[0] == "end") {
+            if (t.size() != 1) return fail("bad end line");
+            haveEnd = true;
+            continue;
+        }
+        if (t[0] == "seed") {
+            if (t.size() != 2 || !tokenToLong(t[1], log.seed)) return fail("bad seed");
             haveSeed = true;
             continue;
         }
-        if (first == "frames") {
-            if (!(ls >> log.frames)) return fail("bad frame count");
+        if (t[0] == "frames") {
+            if (t.size() != 2 || !tokenToU64(t[1], log.frames)) return fail("bad frame count");
+            if (log.frames == 0 || log.frames > kMaxFrames)
+                return fail("frame count out of range (1 to " + std::to_string(kMaxFrames) + ")");
             haveFrames = true;
             continue;
         }
-        char* end = nullptr;
-        const unsigned long long frame = std::strtoull(first.c_str(), &end, 10);
-        if (first.empty() || *end != '\0') return fail("expected a frame number");
-        if (frame < lastFrame) return fail("frames go backwards");
-        lastFrame = frame;
         InputEvent e;
-        e.frame = frame;
-        std::string kind;
-        if (!(ls >> kind) || !kindFromName(kind, e.kind)) return fail("unknown event kind");
-        if (!(ls >> e.id)) return fail("missing id");
-        if (isTouch(e.kind) && !(ls >> e.location.x >> e.location.y))
+        if (!tokenToU64(t[0], e.frame)) return fail("expected a frame number");
+        if (e.frame < lastFrame) return fail("frames go backwards");
+        lastFrame = e.frame;
+        if (t.size() < 2 || !kindFromName(t[1], e.kind)) return fail("unknown event kind");
+        if (t.size() < 3 || !tokenToInt(t[2], e.id)) return fail("missing id");
+        const size_t want = isTouch(e.kind) ? 5 : 3;
+        if (isTouch(e.kind) && (t.size() < 5 || !tokenToFloat(t[3], e.location.x) ||
+                                !tokenToFloat(t[4], e.location.y)))
             return fail("missing touch location");
+        if (t.size() != want) return fail("unexpected text after the event");
         log.events.push_back(e);
     }
     if (!haveHeader) {
@@ -120,6 +182,10 @@ bool readInputLog(const std::string& text, InputLog& out, std::string& error) {
     }
     if (!haveSeed || !haveFrames) {
         error = "recording lacks its seed or frame count";
+        return false;
+    }
+    if (!haveEnd) {
+        error = "truncated recording (no end line)";
         return false;
     }
     out = std::move(log);

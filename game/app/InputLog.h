@@ -1,12 +1,16 @@
 // InputLog: the input of a game with the fixed step it arrived in, as recorded by --record and
 // fed back by --replay, so that a headless replay reproduces a game exactly.
 //
-// The text form is line based ("veltranix-input 1", "seed N", "frames N", then one event a
-// line); floats are written with nine significant digits, which round-trips every float. The
+// The text form is line based ("veltranix-input 2", "seed N", "frames N", one event a line, then
+// "end", which the reader requires, so a recording cut anywhere, even inside a number, is
+// refused rather than replayed short); floats are written with nine significant digits, which
+// round-trips every float. The
 // recorder is the dispatcher's input observer, so it sees every raw input from any source
 // (window, autoplay) before any listener, including touches a button swallows. Main thread
 // only.
 #pragma once
+
+#include "app/RunOptions.h"
 
 #include "base/Math.h"
 
@@ -16,6 +20,9 @@
 #include <vector>
 
 namespace Kiv::Run {
+
+// The text form's version (2: the end line).
+constexpr int kInputLogVersion = 2;
 
 struct InputEvent {
     enum class Kind { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyDown, KeyUp };
@@ -29,13 +36,14 @@ struct InputEvent {
 
 struct InputLog {
     long seed = 0;
-    uint64_t frames = 0; // length of the recorded run in fixed steps
+    uint64_t frames = 0; // length of the recorded run in fixed steps (1 to kMaxFrames)
     std::vector<InputEvent> events;
 };
 
 // The text form of `log`.
 std::string writeInputLog(const InputLog& log);
-// Parses the text form; false with `error` set on anything malformed (nothing is half-read).
+// Parses the text form; false with `error` set on anything malformed, truncated or out of range
+// (nothing is half-read).
 bool readInputLog(const std::string& text, InputLog& out, std::string& error);
 // Delivers one event through the Director's event dispatcher.
 void deliver(const InputEvent& event);

@@ -30,6 +30,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -120,19 +121,27 @@ const char* stateName(KivHero::State s) {
 
 // --- the event log --------------------------------------------------------------------------
 
+// Counts every game event; keeps each one's report line only when a report is asked for (a long
+// run would otherwise hold hundreds of bytes per event for nothing).
 class EventLog : public KivObserver {
 public:
     explicit EventLog(const uint64_t* frame) : frame_(frame) {}
     void onNotify(GameEvent event, json98::Json payload) override {
+        ++count_;
+        if (!keepLines) return;
         lines_.push_back("{\"frame\":" + std::to_string(*frame_) +
                          ",\"event\":" + jsonString(gameEventName(event)) +
                          ",\"payload\":" + jsonPayload(payload) + "}");
     }
     const std::vector<std::string>& lines() const { return lines_; }
+    size_t count() const { return count_; }
+
+    bool keepLines = false;
 
 private:
     const uint64_t* frame_;
     std::vector<std::string> lines_;
+    size_t count_ = 0;
 };
 
 bool writeFile(const std::string& path, const std::string& text, std::string& error) {
@@ -244,8 +253,7 @@ std::string buildSummary(const Session& s, uint64_t frames, long seed) {
                   "veltranix: %" PRIu64 " frames (%.2f s of game time), seed %ld, score %d, "
                   "level %d, stars %d, %zu game events",
                   frames, s.gameTime, seed, ui ? static_cast<int>(ui->score.total) : 0,
-                  gd->getStatic().level, gd->getSaved().get("CNT_STARS").asInt(),
-                  s.events.lines().size());
+                  gd->getStatic().level, gd->getSaved().get("CNT_STARS").asInt(), s.events.count());
     // A run whose saves all failed still plays; the summary is where that must not be missed.
     const std::string& saveError = gd->getSaved().getWriteError();
     if (!saveError.empty()) return line + (", NOT SAVED: " + saveError);
@@ -261,7 +269,13 @@ RunResult runGame(const Options& options) {
     InputLog replay;
     if (!options.replayPath.empty()) {
         std::string text, why;
-        if (!readFile(options.replayPath, text) || !readInputLog(text, replay, why)) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(options.replayPath, ec))
+            why = "a folder, not a recording";
+        else if (!std::filesystem::exists(options.replayPath, ec))
+            why = "no such file";
+        if (!why.empty() || !readFile(options.replayPath, text) ||
+            !readInputLog(text, replay, why)) {
             result.exitCode = 1;
             result.error = "cannot replay '" + options.replayPath +
                            "': " + (why.empty() ? std::string("unreadable") : why);
@@ -297,13 +311,19 @@ RunResult runGame(const Options& options) {
     else
         seeds->clearFixed();
 
-    uint64_t frames = 0;
+    // The run's length. Only a window with no length, no recording and no timed screenshot runs
+    // until it is closed; nothing else ever runs without an end.
+    const bool timedShot = !options.screenshotPath.empty() && options.screenshotAtSec &&
+                           options.mode != Mode::Headless;
+    std::optional<uint64_t> length;
     if (options.frames)
-        frames = *options.frames;
+        length = *options.frames;
     else if (!options.replayPath.empty())
-        frames = replay.frames;
-    else if (options.mode == Mode::Headless)
-        frames = kDefaultHeadlessFrames;
+        length = replay.frames;
+    else if (timedShot)
+        length = framesForSeconds(*options.screenshotAtSec) + 1; // stop after the screenshot
+    else if (options.mode != Mode::Window)
+        length = kDefaultHeadlessFrames;
 
     // Forced attacks hold for every game of this run only.
     Kiv::Abilities::Forced::getInstance()->set(options.abilities);
@@ -318,6 +338,8 @@ RunResult runGame(const Options& options) {
             seeds->isFixed() ? static_cast<uint64_t>(seeds->next()) : uint64_t{0x5eed});
     }
     s.wantRecorder = !options.recordPath.empty();
+    const bool reportWanted = options.wantReport || !options.reportPath.empty();
+    s.events.keepLines = reportWanted;
 
     orb::RunConfig config;
     config.mode = engineMode(options.mode);
@@ -327,14 +349,15 @@ RunResult runGame(const Options& options) {
     config.minViewAspect = KivApplication::kMinViewAspect;
     config.maxViewAspect = KivApplication::kMaxViewAspect;
     config.barColor = kBarColor;
-    if (frames > 0) config.maxFrames = frames;
+    config.maxFrames = length;
+    if (options.size) config.windowSize = {float(options.size->width), float(options.size->height)};
     config.realAudio = options.mode == Mode::Window;
     if (!options.screenshotPath.empty() && options.mode == Mode::Headless) {
         ORB_LOGW(kTag, "--screenshot needs a window or --offscreen; none is taken");
     } else if (!options.screenshotPath.empty()) {
         const uint64_t at =
             options.screenshotAtSec ? framesForSeconds(*options.screenshotAtSec) : 0;
-        if (!options.screenshotAtSec || (frames > 0 && at + 1 >= frames)) {
+        if (!options.screenshotAtSec || (length && at + 1 >= *length)) {
             config.capturePath = options.screenshotPath; // the last frame of the run
         } else {
             s.screenshotFrame = at;
@@ -370,14 +393,21 @@ RunResult runGame(const Options& options) {
 
     result.frames = ran;
     result.seed = seeds->last();
-    result.report = buildReport(s, ran, result.seed);
-    result.summary = buildSummary(s, ran, result.seed);
+    if (reportWanted) result.report = buildReport(s, ran, result.seed);
     if (rc != 0) {
         result.exitCode = 1;
-        result.error = "the platform could not start";
+        result.error = app->getStartError().empty() ? std::string("the game could not start")
+                                                    : app->getStartError();
+        if (options.mode == Mode::Window) result.error += "; run with --headless or --offscreen";
+        s.recorder.reset();
+        orb::Director::getInstance()->reset();
+        return result; // nothing ran: no summary, recording or report
     }
+    result.summary = buildSummary(s, ran, result.seed);
 
-    if (!options.recordPath.empty()) {
+    if (!options.recordPath.empty() && ran == 0) {
+        ORB_LOGW(kTag, "no step ran; no recording is written to '%s'", options.recordPath.c_str());
+    } else if (!options.recordPath.empty()) {
         InputLog log;
         log.seed = result.seed;
         log.frames = ran;
@@ -416,7 +446,7 @@ int runMain(int argc, char** argv) {
     }
     RunResult r = runGame(options);
     if (!r.error.empty()) std::cerr << "veltranix: " << r.error << "\n";
-    if (!options.quiet) std::cout << r.summary << "\n";
+    if (!options.quiet && !r.summary.empty()) std::cout << r.summary << "\n";
     return r.exitCode;
 }
 

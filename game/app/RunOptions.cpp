@@ -8,13 +8,23 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace Kiv::Run {
 namespace {
 
+// Strict numbers: the whole text is the number, with no blank, sign or other text around it
+// (strtol and strtod would skip leading blanks and take a '+').
+bool startsLikeANumber(const std::string& s, bool fraction) {
+    const size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+    if (i >= s.size()) return false;
+    const char c = s[i];
+    return (c >= '0' && c <= '9') || (fraction && c == '.');
+}
+
 bool parseLong(const std::string& s, long& out) {
-    if (s.empty()) return false;
+    if (!startsLikeANumber(s, false)) return false;
     errno = 0;
     char* end = nullptr;
     const long v = std::strtol(s.c_str(), &end, 10);
@@ -24,7 +34,9 @@ bool parseLong(const std::string& s, long& out) {
 }
 
 bool parseDouble(const std::string& s, double& out) {
-    if (s.empty()) return false;
+    if (!startsLikeANumber(s, true)) return false;
+    // Decimal only: no hexadecimal, no "inf" or "nan".
+    if (s.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(s.c_str(), &end);
@@ -48,11 +60,31 @@ std::string abilityNamesLine() {
     return out + "\n";
 }
 
+// "WxH" with whole sides from 1 to kMaxSizePx.
+bool parseSize(const std::string& s, FrameSize& out) {
+    const size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    long w = 0, h = 0;
+    if (!parseLong(s.substr(0, x), w) || !parseLong(s.substr(x + 1), h)) return false;
+    if (w < 1 || h < 1 || w > kMaxSizePx || h > kMaxSizePx) return false;
+    out = {int(w), int(h)};
+    return true;
+}
+
+std::string secondsText(uint64_t frames) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", double(frames) * orb::kFixedStep);
+    return buf;
+}
+
 } // namespace
 
 uint64_t framesForSeconds(double sec) {
     if (!(sec > 0)) return 0;
-    return static_cast<uint64_t>(std::llround(sec / orb::kFixedStep));
+    const double frames = std::round(sec / orb::kFixedStep);
+    // Compared as a double first: converting a value past the integer range is undefined.
+    if (!(frames <= double(kMaxFrames))) return kMaxFrames + 1;
+    return static_cast<uint64_t>(frames);
 }
 
 std::string helpText() {
@@ -70,13 +102,15 @@ std::string helpText() {
            "                      level, stars, stage, abilities, ship) to FILE at exit\n"
            "                      (\"-\": standard output)\n"
            "  --screenshot FILE   write a PNG of the frame at --at SECONDS (default: the last)\n"
-           "  --at SECONDS        when to take the screenshot\n"
+           "  --at SECONDS        when to take the screenshot (a run with no length then stops)\n"
+           "  --size WxH          window or offscreen frame in pixels (default 540x960); the\n"
+           "                      game keeps a portrait view inside it, with bars around\n"
            "  --autoplay          a built-in player holds and releases the screen halves\n"
            "  --ability A[,B...]  the boss plays only these attacks, in this order, in a loop\n"
            "                      (names below)\n"
            "  --quiet             no summary line at exit\n"
            "  --help              this text\n"
-           "Headless runs without --seconds/--frames/--replay stop after 10 s.\n" +
+           "Headless and offscreen runs without --seconds/--frames/--replay stop after 10 s.\n" +
            abilityNamesLine();
 }
 
@@ -118,12 +152,23 @@ ParseStatus parseCommandLine(const std::vector<std::string>& args, Options& out,
                 error = "--seconds wants a positive number, not '" + v + "'";
                 return ParseStatus::Error;
             }
-            o.frames = framesForSeconds(s);
+            const uint64_t n = framesForSeconds(s);
+            if (n == 0 || n > kMaxFrames) {
+                error = "--seconds " + v + " is out of range (one step of 1/60 s to " +
+                        secondsText(kMaxFrames) + " s)";
+                return ParseStatus::Error;
+            }
+            o.frames = n;
         } else if (a == "--frames") {
             long n = 0;
             if (!value(v)) return ParseStatus::Error;
             if (!parseLong(v, n) || n <= 0) {
                 error = "--frames wants a positive whole number, not '" + v + "'";
+                return ParseStatus::Error;
+            }
+            if (static_cast<uint64_t>(n) > kMaxFrames) {
+                error =
+                    "--frames " + v + " is out of range (1 to " + std::to_string(kMaxFrames) + ")";
                 return ParseStatus::Error;
             }
             o.frames = static_cast<uint64_t>(n);
@@ -134,6 +179,10 @@ ParseStatus parseCommandLine(const std::vector<std::string>& args, Options& out,
                 error = "--at wants a number of seconds, not '" + v + "'";
                 return ParseStatus::Error;
             }
+            if (framesForSeconds(s) >= kMaxFrames) {
+                error = "--at " + v + " is out of range (0 to " + secondsText(kMaxFrames) + " s)";
+                return ParseStatus::Error;
+            }
             o.screenshotAtSec = s;
         } else if (a == "--ability") {
             if (!value(v)) return ParseStatus::Error;
@@ -142,6 +191,15 @@ ParseStatus parseCommandLine(const std::vector<std::string>& args, Options& out,
                 error = "--ability: " + why;
                 return ParseStatus::Error;
             }
+        } else if (a == "--size") {
+            FrameSize size;
+            if (!value(v)) return ParseStatus::Error;
+            if (!parseSize(v, size)) {
+                error = "--size wants WIDTHxHEIGHT in pixels (1 to " + std::to_string(kMaxSizePx) +
+                        " each), not '" + v + "'";
+                return ParseStatus::Error;
+            }
+            o.size = size;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return ParseStatus::Error;
         } else if (a == "--assets") {
@@ -159,6 +217,7 @@ ParseStatus parseCommandLine(const std::vector<std::string>& args, Options& out,
             return ParseStatus::Error;
         }
     }
+    o.wantReport = !o.reportPath.empty();
     out = o;
     return ParseStatus::Ok;
 }

@@ -1,8 +1,9 @@
 // RunOptions: the command line of `veltranix`, for players and for tests.
 //
 // Parsing only: no file is touched and nothing runs here (RunDriver does that). Unknown options
-// and bad values are errors with a one-line message; `--help` asks for the help text. Frame
-// counts are fixed 1/60 s steps, so "--seconds S" means round(S × 60) steps of game time.
+// and bad values (malformed, or out of range) are errors with a one-line message; `--help` asks
+// for the help text. Frame counts are fixed 1/60 s steps, so "--seconds S" means round(S × 60)
+// steps of game time; a length is 1 to kMaxFrames steps, never 0.
 #pragma once
 
 #include "boss/AbilityNames.h"
@@ -16,6 +17,15 @@ namespace Kiv::Run {
 
 enum class Mode { Window, Offscreen, Headless };
 
+// The longest run: a year of game time in fixed steps.
+constexpr uint64_t kMaxFrames = uint64_t{60} * 60 * 60 * 24 * 365;
+// The largest --size side in pixels.
+constexpr int kMaxSizePx = 16384;
+
+struct FrameSize {
+    int width = 0, height = 0;
+};
+
 struct Options {
     Mode mode = Mode::Window;
     std::optional<long> seed;       // --seed: every game seeds lrand48 with it
@@ -27,8 +37,13 @@ struct Options {
     std::string reportPath;         // --report: write the JSON report here at exit
     std::string screenshotPath;     // --screenshot: PNG of the frame at --at (or the last one)
     std::optional<double> screenshotAtSec; // --at
+    std::optional<FrameSize> size;         // --size WxH: the window or offscreen frame
     bool autoplay = false; // --autoplay: the built-in player holds the screen halves
     bool quiet = false;    // --quiet: no summary line at exit
+    // Builds RunResult.report (and keeps the event lines it lists). In-process callers get it
+    // unless they say otherwise; the command line asks for it only with --report, so a long run
+    // of the executable keeps no line per event.
+    bool wantReport = true;
     // --ability: the boss plays these attacks in a loop instead of its shuffled lists
     std::vector<Kiv::Abilities::Id> abilities;
 };
@@ -40,7 +55,8 @@ ParseStatus parseCommandLine(const std::vector<std::string>& args, Options& out,
                              std::string& error);
 // The text `--help` prints.
 std::string helpText();
-// The number of fixed steps in `sec` seconds (rounded to the nearest step).
+// The number of fixed steps in `sec` seconds (rounded to the nearest step; 0 for none or less
+// than half a step, and at most kMaxFrames + 1, which is out of range).
 uint64_t framesForSeconds(double sec);
 
 } // namespace Kiv::Run

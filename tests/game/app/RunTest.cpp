@@ -7,9 +7,11 @@
 #include "data/KivGameSounds.h"
 #include "game/GameFixture.h"
 
+#include "render/Image.h"
 #include "render/Texture.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -49,26 +51,43 @@ TEST_P(CommandLine, AcceptsWhatHelpListsAndRejectsTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Args, CommandLine,
-    ::testing::Values(ParseCase{"Nothing", {}, ParseStatus::Ok},
-                      ParseCase{"Help", {"--headless", "--help"}, ParseStatus::Help},
-                      ParseCase{"Everything",
-                                {"--headless", "--seed", "-5", "--data-dir", "d", "--assets", "a",
-                                 "--frames", "30", "--record", "r", "--report", "p", "--autoplay",
-                                 "--quiet"},
-                                ParseStatus::Ok},
-                      ParseCase{"Screenshot",
-                                {"--offscreen", "--screenshot", "s.png", "--at", "1.5"},
-                                ParseStatus::Ok},
-                      ParseCase{"Unknown", {"--fast"}, ParseStatus::Error},
-                      ParseCase{"MissingValue", {"--seed"}, ParseStatus::Error},
-                      ParseCase{"BadSeed", {"--seed", "12x"}, ParseStatus::Error},
-                      ParseCase{"NegativeSeconds", {"--seconds", "-1"}, ParseStatus::Error},
-                      ParseCase{"ZeroFrames", {"--frames", "0"}, ParseStatus::Error},
-                      ParseCase{"BadAt", {"--at", "soon"}, ParseStatus::Error},
-                      ParseCase{"Abilities", {"--ability", "Rockets,Aim"}, ParseStatus::Ok},
-                      ParseCase{"UnknownAbility", {"--ability", "Rocket"}, ParseStatus::Error},
-                      ParseCase{"EmptyAbilityItem", {"--ability", "Rockets,"}, ParseStatus::Error},
-                      ParseCase{"NoAbility", {"--ability", ""}, ParseStatus::Error}),
+    ::testing::Values(
+        ParseCase{"Nothing", {}, ParseStatus::Ok},
+        ParseCase{"Help", {"--headless", "--help"}, ParseStatus::Help},
+        ParseCase{"Everything",
+                  {"--headless", "--seed", "-5", "--data-dir", "d", "--assets", "a", "--frames",
+                   "30", "--record", "r", "--report", "p", "--autoplay", "--quiet"},
+                  ParseStatus::Ok},
+        ParseCase{
+            "Screenshot", {"--offscreen", "--screenshot", "s.png", "--at", "1.5"}, ParseStatus::Ok},
+        ParseCase{"Unknown", {"--fast"}, ParseStatus::Error},
+        ParseCase{"MissingValue", {"--seed"}, ParseStatus::Error},
+        ParseCase{"BadSeed", {"--seed", "12x"}, ParseStatus::Error},
+        ParseCase{"NegativeSeconds", {"--seconds", "-1"}, ParseStatus::Error},
+        ParseCase{"ZeroFrames", {"--frames", "0"}, ParseStatus::Error},
+        ParseCase{"BadAt", {"--at", "soon"}, ParseStatus::Error},
+        ParseCase{"Abilities", {"--ability", "Rockets,Aim"}, ParseStatus::Ok},
+        ParseCase{"UnknownAbility", {"--ability", "Rocket"}, ParseStatus::Error},
+        ParseCase{"EmptyAbilityItem", {"--ability", "Rockets,"}, ParseStatus::Error},
+        ParseCase{"NoAbility", {"--ability", ""}, ParseStatus::Error},
+        // Malformed the way strtol and strtod would let pass.
+        ParseCase{"BlankBeforeSeed", {"--seed", " 7"}, ParseStatus::Error},
+        ParseCase{"PlusSeed", {"--seed", "+7"}, ParseStatus::Error},
+        ParseCase{"BlankAfterSeed", {"--seed", "7 "}, ParseStatus::Error},
+        ParseCase{"HexSeconds", {"--seconds", "0x10"}, ParseStatus::Error},
+        ParseCase{"InfiniteSeconds", {"--seconds", "inf"}, ParseStatus::Error},
+        // Out of range: nothing may round to 0 steps (no end) or overflow.
+        ParseCase{"SecondsUnderAStep", {"--seconds", "0.008"}, ParseStatus::Error},
+        ParseCase{"HugeSeconds", {"--seconds", "1e300"}, ParseStatus::Error},
+        ParseCase{"HugeFrames", {"--frames", "99999999999999999999"}, ParseStatus::Error},
+        ParseCase{"FramesPastAYear", {"--frames", "31536000000"}, ParseStatus::Error},
+        ParseCase{"HugeAt", {"--at", "1e300"}, ParseStatus::Error},
+        ParseCase{"Size", {"--offscreen", "--size", "1600x900"}, ParseStatus::Ok},
+        ParseCase{"SizeOneSide", {"--size", "1600"}, ParseStatus::Error},
+        ParseCase{"SizeZero", {"--size", "0x900"}, ParseStatus::Error},
+        ParseCase{"SizeNegative", {"--size", "1600x-9"}, ParseStatus::Error},
+        ParseCase{"SizeHuge", {"--size", "99999x900"}, ParseStatus::Error},
+        ParseCase{"SizeBlank", {"--size", "1600x 900"}, ParseStatus::Error}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineValues, SecondsBecomeFixedSteps) {
@@ -79,7 +98,20 @@ TEST(CommandLineValues, SecondsBecomeFixedSteps) {
     EXPECT_EQ(o.mode, Mode::Headless);
     EXPECT_EQ(o.frames, 150u);
     EXPECT_EQ(o.seed, 99);
+    EXPECT_FALSE(o.wantReport) << "no --report: no event lines kept";
     EXPECT_NE(helpText().find("--replay"), std::string::npos);
+    ASSERT_EQ(parseCommandLine({"--seconds", "0.009", "--size", "1600x900"}, o, error),
+              ParseStatus::Ok);
+    EXPECT_EQ(o.frames, 1u) << "0.54 of a step rounds to one";
+    ASSERT_TRUE(o.size);
+    EXPECT_EQ(o.size->width, 1600);
+    EXPECT_EQ(o.size->height, 900);
+    const struct {
+        double sec;
+        uint64_t frames;
+    } rows[] = {{0, 0}, {-3, 0}, {0.008, 0}, {2.5, 150}, {1e300, kMaxFrames + 1}};
+    for (const auto& r : rows)
+        EXPECT_EQ(framesForSeconds(r.sec), r.frames) << r.sec;
 }
 
 TEST(CommandLineValues, AbilitiesKeepTheirOrderAndAnUnknownOneIsNamed) {
@@ -120,22 +152,55 @@ TEST(InputLogText, RoundTripsEveryKindAndEveryFloat) {
 }
 
 TEST(InputLogText, RejectsMalformedRecordings) {
-    const char* bad[] = {
+    const std::string head = "veltranix-input 2\nseed 1\nframes 9\n";
+    const std::string bad[] = {
         "",
-        "something else 1\nseed 1\nframes 2\n",
-        "veltranix-input 2\nseed 1\nframes 2\n",
-        "veltranix-input 1\nframes 2\n",
-        "veltranix-input 1\nseed 1\nframes 2\n5 touch-began 0 1\n",
-        "veltranix-input 1\nseed 1\nframes 2\n5 swipe 0 1 2\n",
-        "veltranix-input 1\nseed 1\nframes 9\n5 key-down 3\n4 key-up 3\n",
-        "veltranix-input 1\nseed x\nframes 2\n",
+        "something else 2\nseed 1\nframes 2\nend\n",
+        "veltranix-input 1\nseed 1\nframes 2\nend\n", // the old version
+        "veltranix-input 2\nframes 2\nend\n",
+        head + "5 touch-began 0 1\nend\n",
+        head + "5 swipe 0 1 2\nend\n",
+        head + "5 key-down 3\n4 key-up 3\nend\n",
+        "veltranix-input 2\nseed x\nframes 2\nend\n",
+        "veltranix-input 2\nseed 7x\nframes 2\nend\n",
+        "veltranix-input 2\nseed 1\nframes 0\nend\n", // 0 steps would mean no end
+        "veltranix-input 2\nseed 1\nframes 99999999999\nend\n",
+        "veltranix-input 2\nseed 1\nframes 6 0\nend\n",
+        "veltranix-input 2\nseed 1\nframes -6\nend\n",
+        head + "5 key-down 3 9\nend\n",
+        head + "5 touch-began 0 1 2 3\nend\n",
+        head + "5 touch-began 0 1 nan\nend\n",
+        head + "end\n5 key-down 3\n",
+        head + "end 1\n",
+        head,
     };
-    for (const char* text : bad) {
+    for (const std::string& text : bad) {
         InputLog out;
         std::string error;
         EXPECT_FALSE(readInputLog(text, out, error)) << text;
         EXPECT_FALSE(error.empty()) << text;
     }
+}
+
+// A recording cut anywhere before its end line, at a line end or inside a number ("frames 600"
+// cut to "frames 6"), is refused, never replayed short.
+TEST(InputLogText, EveryTruncationIsRefused) {
+    InputLog log;
+    log.seed = 42;
+    log.frames = 600;
+    using K = InputEvent::Kind;
+    log.events = {{12, K::TouchBegan, 0, {10.5f, 300}}, {340, K::TouchEnded, 0, {12.25f, 301}}};
+    const std::string text = writeInputLog(log);
+    ASSERT_EQ(text.substr(text.size() - 4), "end\n");
+    for (size_t cut = 0; cut + 1 < text.size(); ++cut) {
+        InputLog out;
+        std::string error;
+        EXPECT_FALSE(readInputLog(text.substr(0, cut), out, error)) << "cut at " << cut;
+    }
+    InputLog out;
+    std::string error;
+    EXPECT_TRUE(readInputLog(text.substr(0, text.size() - 1), out, error)) << error;
+    EXPECT_EQ(out.frames, 600u);
 }
 
 // --- start-up ----------------------------------------------------------------------------
@@ -229,6 +294,7 @@ TEST_F(RunTest, AutoplayMovesTheShipAndTheEventsCarryTheirNames) {
     Options o = headless(600);
     o.seed = 11;
     o.autoplay = true;
+    o.reportPath = dataDir + "/report.json";
     const RunResult r = runGame(o);
     ASSERT_EQ(r.exitCode, 0) << r.error;
     EXPECT_NE(r.report.find("\"event\":\"HeroMoving\",\"payload\":0"), std::string::npos);
@@ -283,11 +349,101 @@ TEST_F(RunTest, OffscreenScreenshotsAtTheAskedTimeAndAtTheEnd) {
 }
 
 TEST_F(RunTest, UnreadableReplayFailsWithOneClearReason) {
-    Options o = headless(10);
-    o.replayPath = dataDir + "/missing.rec";
+    const std::string cut = dataDir + "/cut.rec";
+    std::ofstream(cut) << "veltranix-input 2\nseed 3\nframes 6";
+    const std::string folder = dataDir + "/recordings";
+    std::filesystem::create_directories(folder);
+    const struct {
+        std::string path, reason;
+    } rows[] = {{dataDir + "/missing.rec", "no such file"},
+                {folder, "a folder, not a recording"},
+                {cut, "truncated"}};
+    for (const auto& row : rows) {
+        Options o = headless(10);
+        o.replayPath = row.path;
+        const RunResult r = runGame(o);
+        EXPECT_EQ(r.exitCode, 1) << row.path;
+        EXPECT_NE(r.error.find("'" + row.path + "'"), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(row.reason), std::string::npos) << r.error;
+        EXPECT_EQ(r.frames, 0u);
+    }
+}
+
+// Event lines are kept for a report only: without one, the run counts its events and keeps
+// none of their text; with one, the report lists every event the summary counts.
+TEST_F(RunTest, EventLinesAreKeptOnlyForAReport) {
+    Options o = headless(900);
+    o.seed = 11;
+    o.autoplay = true;
+    o.wantReport = false; // as the command line without --report
+    const RunResult quiet = runGame(o);
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.error;
+    EXPECT_TRUE(quiet.report.empty());
+    o.wantReport = true;
+    const RunResult reported = runGame(o);
+    ASSERT_EQ(reported.exitCode, 0) << reported.error;
+    size_t lines = 0;
+    for (size_t at = reported.report.find(",\"event\":"); at != std::string::npos;
+         at = reported.report.find(",\"event\":", at + 1))
+        ++lines;
+    EXPECT_GT(lines, 0u);
+    const std::string count = ", " + std::to_string(lines) + " game events";
+    EXPECT_NE(quiet.summary.find(count), std::string::npos) << quiet.summary;
+    EXPECT_NE(reported.summary.find(count), std::string::npos) << reported.summary;
+}
+
+// An offscreen run always ends: with no length it stops like a headless one, and a run that
+// only asks for a timed screenshot stops right after taking it.
+TEST_F(RunTest, OffscreenRunsWithoutALengthEnd) {
+    const struct {
+        std::optional<double> at;
+        uint64_t frames;
+    } rows[] = {{{}, 600}, {0.5, 31}};
+    for (const auto& row : rows) {
+        Options o = headless(0);
+        o.frames.reset();
+        o.mode = Mode::Offscreen;
+        o.size = FrameSize{90, 160};
+        if (row.at) {
+            o.screenshotPath = dataDir + "/timed.png";
+            o.screenshotAtSec = row.at;
+            std::filesystem::remove(o.screenshotPath);
+        }
+        const RunResult r = runGame(o);
+        ASSERT_EQ(r.exitCode, 0) << r.error;
+        EXPECT_EQ(r.frames, row.frames);
+        if (row.at) {
+            EXPECT_TRUE(std::filesystem::exists(o.screenshotPath));
+        }
+    }
+}
+
+// A landscape frame keeps the game in a portrait view: dark bars left and right, the game
+// between them, and the frame's full size in the picture.
+TEST_F(RunTest, LandscapeFrameShowsThePortraitViewBetweenBars) {
+    Options o = headless(60);
+    o.mode = Mode::Offscreen;
+    o.seed = 4;
+    o.size = FrameSize{320, 180};
+    o.screenshotPath = dataDir + "/wide.png";
     const RunResult r = runGame(o);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.error.find("missing.rec"), std::string::npos);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    orb::Image img;
+    ASSERT_TRUE(img.loadFromFile(o.screenshotPath));
+    ASSERT_EQ(img.width, 320);
+    ASSERT_EQ(img.height, 180);
+    // The view: 135 × 180 (3:4) from x = 92.
+    auto px = [&](int x, int y) { return &img.rgba[(size_t(y) * 320 + size_t(x)) * 4]; };
+    const uint8_t* bar = px(0, 0);
+    EXPECT_LT(int(bar[0]) + bar[1] + bar[2], 3 * 16) << "bars are dark";
+    for (const auto& [x, y] : {std::pair{10, 90}, {91, 0}, {91, 179}, {227, 90}, {319, 179}})
+        EXPECT_EQ(std::vector<uint8_t>(px(x, y), px(x, y) + 3), std::vector<uint8_t>(bar, bar + 3))
+            << x << "," << y;
+    int differ = 0;
+    for (int y = 0; y < 180; ++y)
+        for (int x = 92; x < 227; ++x)
+            differ += std::memcmp(px(x, y), bar, 3) != 0 ? 1 : 0;
+    EXPECT_GT(differ, 135 * 180 / 2) << "the game fills its view";
 }
 
 // A data folder whose "GD" cannot be replaced (here a folder of that name): the run still
@@ -330,6 +486,37 @@ TEST_F(RunTest, ExecutableRecordsAndReplays) {
     const int unknownAbility = std::system((exe + " --ability Nope 2>/dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(unknownAbility));
     EXPECT_EQ(WEXITSTATUS(unknownAbility), 2);
+}
+
+// Failures of the executable: each exits with its code and one line saying why.
+TEST_F(RunTest, ExecutableFailsWithOneLine) {
+    const std::string exe = VELTRANIX_EXE;
+    const std::string err = dataDir + "/stderr.txt";
+    std::filesystem::create_directories(dataDir + "/folder.rec");
+    const struct {
+        std::string args;
+        int code;
+        std::string says;
+    } rows[] = {
+        {"--headless --seconds 0.008", 2, "--seconds 0.008 is out of range"},
+        {"--headless --seconds 1e300", 2, "out of range"},
+        {"--headless --seed ' 7'", 2, "--seed wants a whole number"},
+        {"--headless --replay '" + dataDir + "/folder.rec'", 1, "a folder, not a recording"},
+        // No display anywhere: the window is refused rather than run invisibly.
+        {"--frames 5", 1, "--headless or --offscreen"},
+    };
+    for (const auto& row : rows) {
+        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + exe +
+                                " --quiet --data-dir '" + dataDir + "' " + row.args + " 2>'" + err +
+                                "' >/dev/null";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << row.args;
+        EXPECT_EQ(WEXITSTATUS(status), row.code) << row.args;
+        std::string said;
+        for (std::istringstream lines(slurp(err)); std::getline(lines, said);)
+            if (said.rfind("veltranix: ", 0) == 0) break;
+        EXPECT_NE(said.find(row.says), std::string::npos) << row.args << "\n" << slurp(err);
+    }
 }
 #endif
 
