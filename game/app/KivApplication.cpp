@@ -3,10 +3,11 @@
 // Until the intro exists, launch does the intro's preparation itself (search paths "images"
 // then "db", the texture registry, the sound singleton, the services facade, every animation
 // atlas image) so that the game scene finds everything it needs; the intro takes that over
-// when it lands.
+// when it lands. The game's settings file is read here, once per launch.
 #include "app/KivApplication.h"
 
 #include "app/KivGameScene.h"
+#include "data/GD.h"
 #include "data/KivGameSounds.h"
 #include "data/Textures.h"
 
@@ -65,6 +66,7 @@ bool KivApplication::launch() {
     auto* files = orb::FileUtils::getInstance();
     files->addSearchPath("images"); // appended after the default paths; never twice
     files->addSearchPath("db");
+    Kiv::GD::Shared::getInstance()->getConst().settings = Kiv::GD::GameSettings::load();
     Kiv::Textures::initAndPreload();
     KivGameSounds::getInstance();
     KivServices::getInstance()->init();

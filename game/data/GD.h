@@ -2,13 +2,16 @@
 //
 // `Shared` (process-wide, created on first use) holds the running game's level (not saved),
 // the saved settings and records ("SOUND_ON", "SCORE", "CNT_STARS" in the plist file "GD" in
-// the engine's writable directory, rewritten whole on every change) and one constant.
+// the engine's writable directory, rewritten whole on every change) and the constants (the
+// game's settings file, read at launch).
 // Unknown keys found in the file are kept and written back. The file is always replaced
 // atomically, and every good write is copied to "GD.bak" beside it. A missing file means
 // defaults; a damaged one is kept aside as "GD.damaged" and the values come from "GD.bak"
 // (defaults when there is none), with one "SAVE" log line. Failing saves are logged once.
 // Main thread only; writes are synchronous and rare.
 #pragma once
+
+#include "data/GameSettings.h"
 
 #include "base/Value.h"
 
@@ -58,9 +61,11 @@ private:
     std::unordered_map<std::string, orb::Value> data_;
 };
 
-// The constant part; nothing in the game reads it.
+// The constant part: values fixed for the whole process. `value` is read by nothing; the
+// settings are read from the settings file at launch (defaults until then).
 struct GDConst {
     float value = 1.0f;
+    GameSettings settings;
 };
 
 class Shared {
