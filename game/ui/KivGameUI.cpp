@@ -1,23 +1,30 @@
-// KivGameUI: HUD layout, score growth, levels with their banner, star slots, slow-motion line.
+// KivGameUI: HUD layout, score growth, levels with their banner, star slots, slow-motion line,
+// the revive decision and the end panel.
 //
 // Layout units: W = 360 (design width), fs = int(W × 0.1) = 36, O / V = the visible origin and
 // size. Labels come from the two TTF files; without a font the label is left out and only its
 // text is kept, so headless runs without fonts behave the same. Saved values ("SCORE",
-// "CNT_STARS") go through Kiv::GD, achievements through KivServices, sounds through KivGameSounds.
+// "CNT_STARS") go through Kiv::GD, achievements and the leaderboard through KivServices, sounds
+// through KivGameSounds, the share text through KivHost. End panel units: m = W / 9, d = 1.5 m.
 #include "ui/KivGameUI.h"
 
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
 #include "data/Textures.h"
 
+#include "platform/KivHost.h"
 #include "platform/KivServices.h"
 #include "render/DrawNode.h"
 #include "render/Label.h"
+#include "render/LayerColor.h"
 #include "render/Sprite.h"
 #include "render/Texture.h"
 #include "scene/Action.h"
 #include "scene/Director.h"
+#include "scene/Scheduler.h"
+#include "ui/MISpriteSimple.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -149,17 +156,185 @@ void KivGameUI::onNotify(GameEvent event, json98::Json payload) {
     case GameEvent::StarCollected: stars.addStar(1); break;
     case GameEvent::SlowMotionStarted: lineSlow.startLineSlow(payload["dt"].float_value()); break;
     case GameEvent::HeroKilled:
-        // The revive decision (spend a star and emit HeroRevive, or emit GameEnd) joins here.
+        notify(stars.getStarsForRevive() ? GameEvent::HeroRevive : GameEvent::GameEnd,
+               json98::Json(0));
         break;
     case GameEvent::GameEnd:
         gameOver = 1;
-        // The end panel and the best-score update join here.
+        // One panel per game: a second GameEnd would count the record up twice.
+        if (endMenu.built) break;
+        showEndMenu(); // first, so that its best figure is the one before this game
+        fixResult();
         break;
     default: break;
     }
 }
 
 void KivGameUI::hideUIGame() { uiNode->runAction(orb::fadeTo(0.3, 0)); }
+
+// --- end of the game -----------------------------------------------------------------------
+
+std::string KivGameUI::shareText(int score, const std::string& storeLink) {
+    return format("BEAT THIS: I just scored %d on #VELTRANIX ", score) + "\n" + storeLink;
+}
+
+void KivGameUI::showEndMenu() {
+    orb::Director* director = orb::Director::getInstance();
+    const orb::Vec2 o = director->getVisibleOrigin();
+    const float m = float(kW) / 9.0f;
+    const float d = 1.5f * m;
+    endMenu = EndMenu{};
+    endMenu.built = true;
+    endMenu.score = static_cast<int>(score.total);
+    endMenu.best = savedInt("SCORE");
+    endMenu.record = endMenu.best < endMenu.score;
+
+    // 1-2. A death in slow motion must not slow the panel; the in-game HUD goes.
+    director->getScheduler()->setTimeScale(1.0f);
+    hideUIGame();
+
+    // 3. Backdrop.
+    auto backdrop = orb::Layer::create();
+    backdrop->setCascadeOpacityEnabled(true);
+    backdrop->setOpacity(0);
+    backdrop->addChild(orb::LayerColor::create(orb::Color4B(0, 0, 0, 170)).get());
+    backdrop->runAction(orb::fadeTo(0.3, 255));
+    endMenu.backdrop = backdrop.get();
+    addChild(backdrop.get());
+
+    // 4. Title; its letters close in from far apart.
+    const orb::Vec2 titlePos = o + orb::Vec2(4.5f * m, 13.0f * m);
+    if (auto title = makeLabel("GAME OVER", kFontBlack, d)) {
+        title->setTextColor(orb::Color4B(255, 240, 235, 255));
+        title->setPosition(titlePos);
+        title->setLetterSpacing(float(kW * 0.1 * 7));
+        orb::Label* t = title.get();
+        runAction(orb::eased(orb::valueTween(0.78, float(kW * 0.1 * 7), 0.0f,
+                                             [t](float v) { t->setLetterSpacing(v); }),
+                             orb::Ease::ExponentialOut));
+        endMenu.title = t;
+        addChild(t);
+
+        // 5. Two glitch copies behind the backdrop, jittering around the title.
+        const float k = float(kW * 0.1 * 0.07);
+        const struct {
+            orb::Color3B color;
+            orb::Vec2 offsets[4];
+            orb::Label** slot;
+        } copies[] = {
+            {orb::Color3B(255, 0, 100), {{k, -k}, {-k, k}, {k, k}, {-k, -k}}, &endMenu.glitchRed},
+            {orb::Color3B(10, 100, 255), {{k, k}, {-k, -k}, {k, -k}, {-k, k}}, &endMenu.glitchBlue},
+        };
+        for (const auto& c : copies) {
+            auto copy = makeLabel("GAME OVER", kFontBlack, d);
+            if (!copy) continue;
+            copy->setScaleX(t->getScaleX());
+            copy->setScaleY(t->getScaleY());
+            copy->setPosition(t->getPosition());
+            copy->setBlendFunc(orb::BlendFunc::ADDITIVE);
+            copy->setColor(c.color);
+            std::vector<orb::ActionPtr> moves;
+            for (const orb::Vec2& off : c.offsets)
+                moves.push_back(orb::moveTo(0.05, titlePos + off));
+            copy->runAction(orb::repeatForever(orb::sequence(std::move(moves))).get());
+            *c.slot = copy.get();
+            addChild(copy.get(), -1);
+        }
+    }
+
+    // 6. Score block, left-aligned, at points of the HUD's own space (no visible origin).
+    const float small = float(static_cast<int>(m * 0.7f));
+    const float big = float(static_cast<int>(2.0f * m));
+    endMenu.bestText = format("%d", endMenu.best);
+    const struct {
+        std::string text;
+        float size;
+        orb::Vec2 pos;
+        orb::Label** slot;
+    } rows[] = {
+        {"SCORE", small, {2 * m, 11 * m}, nullptr},
+        {format("%d", endMenu.score), big, {2 * m, 9.5f * m}, &endMenu.scoreLabel},
+        {"BEST", small, {2 * m, 8 * m}, nullptr},
+        {endMenu.bestText, big, {2 * m, 6.5f * m}, &endMenu.bestLabel},
+    };
+    for (const auto& r : rows) {
+        auto l = makeLabel(r.text, kFontSemiBold, r.size);
+        if (!l) continue;
+        l->setTextColor(orb::Color4B(255, 255, 255, 255));
+        l->setAnchorPoint(orb::Vec2(0.0f, 0.5f));
+        l->setPosition(r.pos);
+        if (r.slot) *r.slot = l.get();
+        addChild(l.get());
+    }
+
+    // 7. A new record: the best figure counts up to the score and blinks red and white. The
+    // count runs on the HUD so that it goes on without the label's font.
+    if (endMenu.record) {
+        EndMenu* menu = &endMenu;
+        runAction(orb::valueTween(2.0, float(endMenu.best), float(endMenu.score), [menu](float v) {
+            menu->bestText = format("%d", static_cast<int>(v));
+            if (menu->bestLabel) menu->bestLabel->setString(menu->bestText);
+        }));
+        if (endMenu.bestLabel)
+            endMenu.bestLabel->runAction(
+                orb::repeatForever(orb::sequence({orb::tintTo(0.4, orb::Color3B(255, 0, 0)),
+                                                  orb::tintTo(0.4, orb::Color3B::WHITE)}))
+                    .get());
+    }
+
+    // 8. Buttons on one row; they act on the figures of this moment.
+    const int score = endMenu.score;
+    const int best = std::max(endMenu.best, endMenu.score);
+    const float rowY = o.y + 3.5f * m;
+    using TID = Kiv::Textures::ID;
+    const struct {
+        TID texture;
+        bool animated;
+        float width, x;
+        orb::MenuItem::Callback action;
+        Kiv::UI::MISpriteSimple** slot;
+    } buttons[] = {
+        {TID::BtnRepeat, false, 1.5f * d, o.x + 4.5f * m,
+         [this](orb::MenuItem*) { notify(GameEvent::GameReplay, json98::Json(0)); },
+         &endMenu.replay},
+        {TID::BtnCrown, true, d, o.x + 4.5f * m + 2.5f * m,
+         [best](orb::MenuItem*) {
+             using LB = KivServices::GooglePlay::ID_LB;
+             auto& play = KivServices::getInstance()->getGooglePlay();
+             play.lb_submitScore(LB::Best, best);
+             play.lb_showLeaderboard(LB::Best);
+         },
+         &endMenu.leaderboard},
+        {TID::BtnShare, true, d, o.x + 4.5f * m - 2.5f * m,
+         [score](orb::MenuItem*) {
+             KivHost::get().callShare(
+                 shareText(score, Kiv::GD::Shared::getInstance()->getConst().settings.storeLink));
+         },
+         &endMenu.share},
+    };
+    for (const auto& b : buttons) {
+        orb::Texture* texture = Kiv::Textures::get(b.texture);
+        auto button = Kiv::UI::MISpriteSimple::create(texture, b.action, b.animated);
+        if (!button) continue;
+        if (texture && texture->getPixelsWide() > 0)
+            button->setScale(b.width / float(texture->getPixelsWide()));
+        button->setPosition(b.x, rowY);
+        *b.slot = button.get();
+        addChild(button.get());
+    }
+    if (endMenu.replay)
+        endMenu.replay->runAction(
+            orb::repeatForever(
+                orb::sequence({orb::delayTime(1.0),
+                               orb::eased(orb::rotateBy(2.0, 360.0f), orb::Ease::BounceOut)}))
+                .get());
+}
+
+void KivGameUI::fixResult() {
+    const int s = static_cast<int>(score.total);
+    if (savedInt("SCORE") < s)
+        Kiv::GD::Shared::getInstance()->getSaved().set("SCORE", orb::Value(s));
+}
 
 // --- score ---------------------------------------------------------------------------------
 
@@ -184,6 +359,14 @@ void KivGameUI::Stars::addStar(int n) {
     Kiv::GD::Shared::getInstance()->getSaved().set("CNT_STARS", orb::Value(count));
     updateVisibleStars();
     KivGameSounds::getInstance()->play("star"); // also when the count was already full
+}
+
+bool KivGameUI::Stars::getStarsForRevive() {
+    const int c = savedInt("CNT_STARS");
+    if (c < 1) return false;
+    Kiv::GD::Shared::getInstance()->getSaved().set("CNT_STARS", orb::Value(c - 1));
+    updateVisibleStars();
+    return true;
 }
 
 void KivGameUI::Stars::updateVisibleStars() {

@@ -1,13 +1,14 @@
-// KivGameUI: the in-game HUD. Shows the running score, the best score, the owned stars, a
-// "LEVEL %d" banner when the level rises and a thin line that drains while slow motion lasts;
-// counts the score (5 points per second of game time while the ship moves), counts finished
-// abilities into levels and keeps the saved star count.
+// KivGameUI: the in-game HUD and the end of a game. Shows the running score, the best score,
+// the owned stars, a "LEVEL %d" banner when the level rises and a thin line that drains while
+// slow motion lasts; counts the score (5 points per second of game time while the ship moves),
+// counts finished abilities into levels and keeps the saved star count. When the ship is
+// destroyed it spends a saved star on a revive or ends the game; at the end it builds the panel
+// (score, best score, replay, leaderboard, share) and saves a new best score.
 //
-// It does not decide revive or the end of a game and builds no end panel: that part of the HUD
-// comes with the revive work and joins at the marked seams in onNotify. Every element is a child
-// of `uiNode` (owned through the tree); the nested records hold plain pointers into it. A font or
-// image that cannot be loaded leaves that element out (the rules still run). Scaled game time;
-// main thread only.
+// Every in-game element is a child of `uiNode`, the panel's nodes children of the HUD itself
+// (all owned through the tree); the nested records hold plain pointers into it. A font or image
+// that cannot be loaded leaves that element out (the rules still run). Scaled game time; main
+// thread only.
 #pragma once
 
 #include "core/KivObserver.h"
@@ -24,6 +25,10 @@ class Label;
 class Sprite;
 class DrawNode;
 } // namespace orb
+
+namespace Kiv::UI {
+class MISpriteSimple;
+}
 
 class KivGameUI : public orb::Node, public KivObserver, public KivSubject {
 public:
@@ -53,6 +58,8 @@ public:
         void addStar(int n);
         // Tints the visible slots to the saved count over 0.3 s (only those that change).
         void updateVisibleStars();
+        // Spends one saved star (and tints its slot black); false when none is owned.
+        bool getStarsForRevive();
     };
 
     // The level banner and the count of finished abilities.
@@ -78,6 +85,28 @@ public:
         void drawLine(float v);
     };
 
+    // The end-of-game panel, built once on GameEnd (all pointers null before; labels also
+    // without their font). The figures are those of the moment it was built.
+    struct EndMenu {
+        bool built = false;
+        int score = 0;       // the game's score (integer part)
+        int best = 0;        // the best score before this game
+        bool record = false; // score > best: the best figure counts up and blinks
+        orb::Node* backdrop = nullptr;
+        orb::Label* title = nullptr;
+        orb::Label* glitchRed = nullptr;
+        orb::Label* glitchBlue = nullptr;
+        orb::Label* scoreLabel = nullptr;
+        orb::Label* bestLabel = nullptr;
+        std::string bestText; // what the best-score figure shows (kept even without a font)
+        Kiv::UI::MISpriteSimple* replay = nullptr;
+        Kiv::UI::MISpriteSimple* leaderboard = nullptr;
+        Kiv::UI::MISpriteSimple* share = nullptr;
+    };
+
+    // "BEAT THIS: I just scored <score> on #VELTRANIX ", a line feed and `storeLink`.
+    static std::string shareText(int score, const std::string& storeLink);
+
     // Builds the layout and schedules the update; null if initialisation fails.
     static orb::RefPtr<KivGameUI> create();
     KivGameUI();
@@ -86,10 +115,14 @@ public:
 
     // Grows the score unless the game is over.
     void update(float dt) override;
-    // Motion, finished abilities, stars, slow motion and the end of the game.
+    // Motion, finished abilities, stars, slow motion, the revive decision and the end.
     void onNotify(GameEvent event, json98::Json payload) override;
     // Fades the whole HUD out over 0.3 s.
     void hideUIGame();
+    // The end panel: normal speed, HUD faded out, title, score and best, three buttons.
+    void showEndMenu();
+    // Saves the game's score as "SCORE" when it beats the saved best.
+    void fixResult();
 
     // 1 while the score must not grow (at creation and after GameEnd); the scene clears it.
     int gameOver = 1;
@@ -98,4 +131,5 @@ public:
     Stars stars;
     Level level;
     LineSlow lineSlow;
+    EndMenu endMenu;
 };

@@ -1,6 +1,10 @@
 // The game scene: creation (music, banner ad), replay, the end of a game, the back key.
-#include "game/GameFixture.h"
 #include "data/KivGameSounds.h"
+#include "data/Textures.h"
+#include "game/GameFixture.h"
+
+#include "platform/KivHostRecording.h"
+#include "render/Label.h"
 
 namespace gametest {
 namespace {
@@ -71,6 +75,58 @@ TEST_F(SceneTest, ReplayBuildsExactlyOneNewGameAfterAFifthOfASecond) {
     EXPECT_EQ(services->callsTo("Admob").size(), 2u);
     orb::stepSeconds(0.5);
     EXPECT_EQ(orb::Director::getInstance()->getRunningScene(), now);
+}
+
+// The whole road from the end panel: the replay button fires about half a second after the
+// tap, the old game freezes (its buttons and the ship take no more touches) and one new game
+// follows 0.2 s later with a fresh score and level; the saved best score and stars carry over.
+TEST_F(SceneTest, ReplayButtonOnTheEndPanelStartsTheNextGame) {
+    Kiv::Textures::initAndPreload();
+    KivHostRecording* host = KivHostRecording::install();
+    Kiv::GD::Shared::getInstance()->getSaved().set("SCORE", orb::Value(50));
+    KivGameScene* old = startGame();
+    orb::Scene* oldScene = orb::Director::getInstance()->getRunningScene();
+    EventSpy spy;
+    old->getGame()->attach(&spy);
+    orb::stepFrames(1);
+    old->getUI()->score.total = 61.5f;
+    old->getGame()->onNotify(GameEvent::HeroHit, json98::Json(0)); // no star: the game ends
+    ASSERT_TRUE(old->getUI()->endMenu.built);
+    orb::stepSeconds(1.0);
+    Kiv::GD::Shared::getInstance()->getSaved().set("CNT_STARS", orb::Value(1));
+
+    orb::touchBegan({180, 140}); // the replay button
+    orb::touchEnded({180, 140});
+    orb::stepSeconds(0.45);
+    EXPECT_EQ(spy.count(GameEvent::GameReplay), 0);
+    orb::stepSeconds(0.1);
+    ASSERT_EQ(spy.count(GameEvent::GameReplay), 1);
+    EXPECT_EQ(orb::Director::getInstance()->getRunningScene(), oldScene);
+
+    // Frozen: neither the share button nor the screen halves react.
+    const int moving = spy.count(GameEvent::HeroMoving);
+    orb::touchBegan({80, 140});
+    orb::touchEnded({80, 140});
+    orb::touchBegan({50, 300});
+    orb::stepSeconds(0.1);
+    orb::touchEnded({50, 300});
+    EXPECT_EQ(spy.count(GameEvent::HeroMoving), moving);
+    orb::stepSeconds(0.15);
+
+    orb::Scene* now = orb::Director::getInstance()->getRunningScene();
+    ASSERT_NE(now, oldScene);
+    KivGameScene* fresh = KivGameScene::fromScene(now);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FLOAT_EQ(fresh->getUI()->score.total, 0.0f);
+    EXPECT_EQ(Kiv::GD::Shared::getInstance()->getStatic().level, 0);
+    EXPECT_FALSE(fresh->getUI()->endMenu.built);
+    EXPECT_TRUE(fresh->getUI()->stars.filled[0]);
+    ASSERT_NE(fresh->getUI()->score.highscoreLabel, nullptr);
+    EXPECT_EQ(fresh->getUI()->score.highscoreLabel->getString(), "HIGHSCORE 61");
+    orb::stepSeconds(1.0);
+    EXPECT_TRUE(host->shares.empty());
+    EXPECT_EQ(orb::Director::getInstance()->getRunningScene(), now);
+    KivHost::set(nullptr);
 }
 
 TEST_F(SceneTest, ReplayShowsAndCachesTheFullScreenAdTwice) {

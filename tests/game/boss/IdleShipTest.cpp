@@ -1,6 +1,7 @@
 // Attacks that reach a ship nobody flies, through the run driver (--ability NAME, a seed): the
-// ship is hit once, after it has blinked in, and is gone from then on (no star to revive it);
-// the attack goes on repeating, each performance as long as it promises.
+// ship is hit once, after it has blinked in; with no star to revive it the game ends in that
+// frame and the boss starts nothing more; each performance before it lasts as long as it
+// promises.
 #include "app/RunDriver.h"
 #include "boss/AbilityNames.h"
 #include "game/GameFixture.h"
@@ -37,17 +38,19 @@ TEST_F(IdleShipTest, TheAttackHitsTheStandingShipOnce) {
         const nlohmann::json report = nlohmann::json::parse(r.report);
 
         const auto& starts = report["abilities"];
-        ASSERT_GE(starts.size(), 2u);
+        ASSERT_FALSE(starts.empty());
         for (const auto& s : starts)
             EXPECT_EQ(s["name"], Kiv::Abilities::name(c.attack));
-        std::vector<int> hits, ends;
+        std::vector<int> hits, ends, gameEnds;
         for (const auto& e : report["events"]) {
             if (e["event"] == "HeroHit") hits.push_back(e["frame"].get<int>());
             if (e["event"] == "AbilityEnd") ends.push_back(e["frame"].get<int>());
+            if (e["event"] == "GameEnd") gameEnds.push_back(e["frame"].get<int>());
         }
         ASSERT_EQ(hits.size(), 1u);
         EXPECT_GT(hits[0], 90) << "hit while blinking in";
-        ASSERT_FALSE(ends.empty());
+        EXPECT_EQ(gameEnds, std::vector<int>{hits[0]});
+        EXPECT_LE(starts.back()["frame"].get<int>(), hits[0]) << "an attack after the end";
         if (c.performanceFrames > 0) {
             for (size_t k = 0; k < ends.size(); ++k)
                 EXPECT_EQ(ends[k] - starts[k]["frame"].get<int>(), c.performanceFrames) << k;

@@ -1,8 +1,10 @@
 // One seeded scenario per attack through the run driver (--ability NAME), nobody at the
 // controls: the attack starts 0.4 s into the game and again 0.4 s after each of its ends, and
 // the report lists every start; plus the unforced game's pace and the boss's stage.
+#include "app/Autoplay.h"
 #include "app/RunDriver.h"
 #include "boss/AbilityNames.h"
+#include "boss/KivBoss.h"
 #include "game/GameFixture.h"
 
 #include <nlohmann/json.hpp>
@@ -83,17 +85,31 @@ TEST_F(ScenarioTest, UnforcedGameStartsTheNextAttackEvery0_4sAfterAnEnd) {
     EXPECT_EQ(report["stage"], 0) << "nobody moved, nothing scored";
 }
 
+// The stage follows the score. A destroyed ship now ends the game long before 50 points, so
+// the boss's attacks are held off here and the built-in player moves the ship for 60 s.
 TEST_F(ScenarioTest, AutoplayScoringPastFiftyReachesStageOne) {
-    const nlohmann::json report = run({}, 60, 11, true);
-    ASSERT_GT(report["score"].get<int>(), 50);
-    EXPECT_GE(report["stage"].get<int>(), 1);
+    KivGameScene* scene = startGame();
+    ASSERT_NE(scene, nullptr);
+    KivGame* game = scene->getGame();
+    EventSpy spy;
+    game->attach(&spy);
+    orb::stepFrames(1);
+    game->getBoss()->pause();
+    Kiv::Run::Autoplay player(11);
+    for (uint64_t frame = 0; frame < 60 * 60; ++frame) {
+        player.step(frame);
+        orb::stepFrames(1);
+    }
+    const int score = static_cast<int>(scene->getUI()->score.total);
+    ASSERT_GT(score, 50);
+    const int stage = game->getBoss()->getStage();
+    EXPECT_GE(stage, 1);
     // Each new stage after the first is an explosion at the boss, with the boss's colours.
     int stageBooms = 0;
-    for (const auto& e : report["events"])
-        if (e["event"] == "Boom" && e["payload"].contains("psDetailColor.g") &&
-            e["payload"]["psDetailColor.g"] == 213)
+    for (const auto& e : spy.events)
+        if (e.event == GameEvent::Boom && e.payload["psDetailColor.g"].int_value() == 213)
             ++stageBooms;
-    EXPECT_EQ(stageBooms, report["stage"].get<int>());
+    EXPECT_EQ(stageBooms, stage);
 }
 
 } // namespace

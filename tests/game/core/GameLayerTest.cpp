@@ -224,6 +224,8 @@ TEST_F(GameLayerTest, BoomsKillAndEndEachPlayAnExplosion) {
 
     orb::stepSeconds(1.6); // the first set is free again
     const orb::Vec2 ship = hero->getPosition();
+    // A saved star: the HUD revives the ship, so the kill alone explodes here.
+    Kiv::GD::Shared::getInstance()->getSaved().set("CNT_STARS", orb::Value(1));
     game->onNotify(GameEvent::HeroHit, json98::Json(0));
     EXPECT_FALSE(pool[0].free);
     EXPECT_EQ(pool[0].ring1->getPosition(), ship);
@@ -261,9 +263,13 @@ TEST_F(GameLayerTest, HitKillsTheShipAnnouncesItThenRelaysTheHit) {
     hero->setState(KivHero::State::Left);
     spy.events.clear(); // the boss's first attacks have come and gone by now
     game->onNotify(GameEvent::HeroHit, json98::Json(0));
-    ASSERT_EQ(spy.events.size(), 2u);
-    EXPECT_EQ(spy.events[0].event, GameEvent::HeroKilled); // emitted inside the reaction
-    EXPECT_EQ(spy.events[1].event, GameEvent::HeroHit);    // the relay comes after
+    // The kill is emitted inside the reaction; the HUD's answer to it (no star: the end of the
+    // game) comes back through this layer before the spy, last in line, hears the kill; the
+    // relay of the hit comes after.
+    ASSERT_EQ(spy.events.size(), 3u);
+    EXPECT_EQ(spy.events[0].event, GameEvent::GameEnd);
+    EXPECT_EQ(spy.events[1].event, GameEvent::HeroKilled);
+    EXPECT_EQ(spy.events[2].event, GameEvent::HeroHit);
     EXPECT_FALSE(hero->isVisible());
     EXPECT_FALSE(hero->isActive());
     orb::stepFrames(1);

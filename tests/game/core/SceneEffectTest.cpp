@@ -1,6 +1,7 @@
 // The scene effects inside a running game: the shake of the game layer (its draws, its length,
 // its exact return to the origin, replacement) and slow motion (ramps, hold, restart, the end of
 // the game), all reached through the game layer's relay.
+#include "boss/KivBoss.h"
 #include "core/KivGameSceneEffect.h"
 #include "game/GameFixture.h"
 
@@ -101,6 +102,7 @@ TEST_F(SceneEffectTest, ZeroDrawsLeaveTheirStepAndItsReturnInPlace) {
 }
 
 TEST_F(SceneEffectTest, SlowMotionRampsHoldsAndRampsBackInGameTime) {
+    game->getBoss()->pause(); // no attack ends the game during the long slow motion
     game->onNotify(GameEvent::SlowMotionCollected, json98::Json(0));
     // Announced at once, through the game layer's relay, before the pick-up itself is relayed.
     ASSERT_EQ(spy.count(GameEvent::SlowMotionStarted), 1);
@@ -121,6 +123,7 @@ TEST_F(SceneEffectTest, SlowMotionRampsHoldsAndRampsBackInGameTime) {
 }
 
 TEST_F(SceneEffectTest, SecondPickUpRestartsTheRampFromOne) {
+    game->getBoss()->pause(); // no attack ends the game during the long slow motion
     game->onNotify(GameEvent::SlowMotionCollected, json98::Json(0));
     orb::stepSeconds(3.0);
     ASSERT_FLOAT_EQ(timeScale(), 0.65f);
