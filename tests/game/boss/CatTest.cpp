@@ -3,6 +3,7 @@
 // than the display, and hits (first cat in list order, one explosion, a cat that hit is out).
 #include "boss/KivAbilityCat.h"
 #include "game/boss/AbilityStage.h"
+#include "game/boss/Scenario.h"
 
 #include "skeleton/ArmatureDisplay.h"
 
@@ -240,6 +241,24 @@ TEST_F(CatTest, ACatThatHitRunsOnHiddenAndHarmlessUntilTheNextRun) {
         EXPECT_GT(firstHit, 48); // not while peeking in
         EXPECT_EQ(spy.count(GameEvent::Boom), 1);
         EXPECT_FALSE(cat(3)->isVisible());
+    }
+}
+
+TEST_F(CatTest, InAGameTheIdleShipIsKnockedOutByACatThatExplodes) {
+    const nlohmann::json report = runScenario(Kiv::Abilities::Id::Cat, 5, 60, dataDir);
+    ASSERT_FALSE(report.is_null());
+    // The hit comes with the cat's explosion, in the same frame.
+    const auto hits = eventsNamed(report, "HeroHit");
+    ASSERT_GE(hits.size(), 1u) << "the idle ship was never hit";
+    for (const auto& hit : hits) {
+        int catBooms = 0;
+        for (const auto& boom : eventsNamed(report, "Boom")) {
+            if (boom["frame"] != hit["frame"]) continue;
+            EXPECT_NEAR(boom["payload"]["size"].get<double>(), 1.9, 1e-6);
+            EXPECT_EQ(boom["payload"]["soundOn"], true);
+            ++catBooms;
+        }
+        EXPECT_EQ(catBooms, 1) << "frame " << hit["frame"];
     }
 }
 

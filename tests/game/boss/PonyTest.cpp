@@ -3,6 +3,7 @@
 // star and its draws, and which part hits the ship.
 #include "boss/KivAbilityPony.h"
 #include "game/boss/AbilityStage.h"
+#include "game/boss/Scenario.h"
 
 #include "render/Sprite.h"
 
@@ -246,6 +247,26 @@ TEST_F(PonyTest, NothingHitsBeforeARunAndTheReachIsInclusive) {
     EXPECT_TRUE(ability->isHit());
     hero->setPosition(orb::Vec2(0.0f, -std::nextafter(reach, 1e9f)));
     EXPECT_FALSE(ability->isHit());
+}
+
+TEST_F(PonyTest, InAGameTheIdleShipIsHitByFlyingDebris) {
+    const nlohmann::json report = runScenario(Kiv::Abilities::Id::Pony, 5, 60, dataDir);
+    ASSERT_FALSE(report.is_null());
+    const auto hits = eventsNamed(report, "HeroHit");
+    ASSERT_GE(hits.size(), 1u);
+    // Only flying pieces reach the orbit: each hit falls within the flight (1.8 s, starting
+    // 0.108 s after the explosion) of some burst, not necessarily the nearest one: a piece
+    // thrown at the bottom of the orbit crosses the boss and reaches the top.
+    const auto booms = eventsNamed(report, "Boom");
+    for (const auto& hit : hits) {
+        const int frame = hit["frame"].get<int>();
+        bool inFlight = false;
+        for (const auto& boom : booms) {
+            const int burst = boom["frame"].get<int>();
+            inFlight = inFlight || (frame > burst + 6 && frame <= burst + 7 + 108);
+        }
+        EXPECT_TRUE(inFlight) << "hit at frame " << frame;
+    }
 }
 
 } // namespace
