@@ -56,6 +56,12 @@ std::string writeInputLog(const InputLog& log) {
     char line[160];
     std::snprintf(line, sizeof line, "seed %ld\nframes %" PRIu64 "\n", log.seed, log.frames);
     out += line;
+    if (!log.abilities.empty()) {
+        out += "abilities ";
+        for (size_t i = 0; i < log.abilities.size(); ++i)
+            out += std::string(i ? "," : "") + Kiv::Abilities::name(log.abilities[i]);
+        out += "\n";
+    }
     for (const InputEvent& e : log.events) {
         if (isTouch(e.kind)) {
             std::snprintf(line, sizeof line, "%" PRIu64 " %s %d %.9g %.9g\n", e.frame,
@@ -154,6 +160,12 @@ bool readInputLog(const std::string& text, InputLog& out, std::string& error) {
         if (t[0] == "seed") {
             if (t.size() != 2 || !tokenToLong(t[1], log.seed)) return fail("bad seed");
             haveSeed = true;
+            continue;
+        }
+        if (t[0] == "abilities") {
+            std::string why;
+            if (t.size() != 2 || !Kiv::Abilities::parseList(t[1], log.abilities, why))
+                return fail("bad abilities" + (why.empty() ? std::string() : ": " + why));
             continue;
         }
         if (t[0] == "frames") {

@@ -1,7 +1,8 @@
 // InputLog: the input of a game with the fixed step it arrived in, as recorded by --record and
 // fed back by --replay, so that a headless replay reproduces a game exactly.
 //
-// The text form is line based ("veltranix-input 2", "seed N", "frames N", one event a line, then
+// The text form is line based ("veltranix-input 2", "seed N", "frames N", "abilities A,B" when
+// the attacks were forced, one event a line, then
 // "end", which the reader requires, so a recording cut anywhere, even inside a number, is
 // refused rather than replayed short); floats are written with nine significant digits, which
 // round-trips every float. The
@@ -37,6 +38,9 @@ struct InputEvent {
 struct InputLog {
     long seed = 0;
     uint64_t frames = 0; // length of the recorded run in fixed steps (1 to kMaxFrames)
+    // The attacks the run was forced to (--ability); written only when there are some, as the
+    // line "abilities A,B", so a recording of an ordinary game reads as before.
+    std::vector<Kiv::Abilities::Id> abilities;
     std::vector<InputEvent> events;
 };
 

@@ -326,7 +326,11 @@ RunResult runGame(const Options& options) {
         length = kDefaultHeadlessFrames;
 
     // Forced attacks hold for every game of this run only.
-    Kiv::Abilities::Forced::getInstance()->set(options.abilities);
+    // A replay plays the attacks its recording was forced to, unless --ability says otherwise.
+    const std::vector<Kiv::Abilities::Id>& abilities =
+        options.abilities.empty() && !options.replayPath.empty() ? replay.abilities
+                                                                 : options.abilities;
+    Kiv::Abilities::Forced::getInstance()->set(abilities);
 
     Session s;
     if (!options.replayPath.empty()) {
@@ -411,6 +415,7 @@ RunResult runGame(const Options& options) {
         InputLog log;
         log.seed = result.seed;
         log.frames = ran;
+        log.abilities = abilities;
         if (s.recorder) log.events = s.recorder->events();
         std::string why;
         if (!writeFile(options.recordPath, writeInputLog(log), why)) {

@@ -149,6 +149,12 @@ TEST(InputLogText, RoundTripsEveryKindAndEveryFloat) {
     EXPECT_EQ(back.seed, log.seed);
     EXPECT_EQ(back.frames, log.frames);
     EXPECT_EQ(back.events, log.events);
+    EXPECT_TRUE(back.abilities.empty());
+
+    using Kiv::Abilities::Id;
+    log.abilities = {Id::Rockets, Id::Aim};
+    ASSERT_TRUE(readInputLog(writeInputLog(log), back, error)) << error;
+    EXPECT_EQ(back.abilities, log.abilities);
 }
 
 TEST(InputLogText, RejectsMalformedRecordings) {
@@ -172,6 +178,9 @@ TEST(InputLogText, RejectsMalformedRecordings) {
         head + "5 touch-began 0 1 nan\nend\n",
         head + "end\n5 key-down 3\n",
         head + "end 1\n",
+        head + "abilities Rocket\nend\n",
+        head + "abilities Aim Cat\nend\n",
+        head + "abilities\nend\n",
         head,
     };
     for (const std::string& text : bad) {
@@ -331,6 +340,26 @@ TEST_F(RunTest, ReplayReproducesTheRecordedReportByteForByte) {
             EXPECT_NE(recording.find(" key-down "), std::string::npos) << recording;
         }
     }
+}
+
+// A recording made with forced attacks replays them without --ability being given again.
+TEST_F(RunTest, ReplayOfAForcedRunForcesTheSameAttacks) {
+    Options rec = headless(600);
+    rec.autoplay = true;
+    rec.seed = 21;
+    rec.abilities = {Kiv::Abilities::Id::Rockets};
+    rec.recordPath = dataDir + "/forced.rec";
+    const RunResult a = runGame(rec);
+    ASSERT_EQ(a.exitCode, 0) << a.error;
+    EXPECT_NE(slurp(rec.recordPath).find("\nabilities Rockets\n"), std::string::npos);
+
+    Options play = headless(0);
+    play.frames.reset();
+    play.replayPath = rec.recordPath;
+    const RunResult b = runGame(play);
+    ASSERT_EQ(b.exitCode, 0) << b.error;
+    EXPECT_EQ(b.report, a.report);
+    EXPECT_NE(b.report.find("\"name\":\"Rockets\""), std::string::npos);
 }
 
 TEST_F(RunTest, OffscreenScreenshotsAtTheAskedTimeAndAtTheEnd) {
