@@ -10,6 +10,7 @@
 #include "base/Math.h"
 #include "base/Ref.h"
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -17,6 +18,7 @@
 namespace orb {
 
 class Node;
+class Scheduler;
 
 class Action : public Ref {
 public:
@@ -40,6 +42,11 @@ protected:
     Node* target_ = nullptr;
     bool done_ = false;
     int tag_ = kInvalidTag;
+
+private:
+    friend class Scheduler;
+    Scheduler* scheduler_ = nullptr; // the scheduler running it (null: not running)
+    uint32_t schedulerEntry_ = 0;    // its entry there
 };
 
 // Runs over a duration; subclasses implement `update(t)` with t in [0, 1].

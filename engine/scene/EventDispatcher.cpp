@@ -23,6 +23,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* l, N
     assert(l && node && !l->registered_);
     if (!l || !node || l->registered_) return;
     l->node_ = node;
+    ++node->listenerCount_;
     l->fixedPriority_ = 0;
     l->order_ = ++orderCounter_;
     l->registered_ = true;
@@ -50,16 +51,16 @@ void EventDispatcher::removeEventListener(EventListener* l) {
     auto it = std::find_if(listeners_.begin(), listeners_.end(),
                            [l](const auto& p) { return p.get() == l; });
     if (it == listeners_.end()) return;
-    (*it)->registered_ = false;
-    (*it)->node_ = nullptr;
+    untie(it->get());
     listeners_.erase(it);
 }
 
 void EventDispatcher::removeEventListenersForNode(Node* node) {
+    // Nodes count their listeners: the many that have none (projectiles) cost no search.
+    if (!node || node->listenerCount_ == 0) return;
     std::erase_if(listeners_, [node](const auto& p) {
         if (p->node_ != node) return false;
-        p->registered_ = false;
-        p->node_ = nullptr;
+        untie(p.get());
         return true;
     });
 }
@@ -68,18 +69,21 @@ void EventDispatcher::removeCustomEventListeners(const std::string& name) {
     std::erase_if(listeners_, [&](const auto& p) {
         if (p->getKind() != EventListener::Kind::Custom) return false;
         if (static_cast<EventListenerCustom*>(p.get())->getEventName() != name) return false;
-        p->registered_ = false;
-        p->node_ = nullptr;
+        untie(p.get());
         return true;
     });
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    for (auto& p : listeners_) {
-        p->registered_ = false;
-        p->node_ = nullptr;
-    }
+    for (auto& p : listeners_)
+        untie(p.get());
     listeners_.clear();
+}
+
+void EventDispatcher::untie(EventListener* l) {
+    l->registered_ = false;
+    if (l->node_) --l->node_->listenerCount_;
+    l->node_ = nullptr;
 }
 
 size_t EventDispatcher::getListenerCount() const { return listeners_.size(); }

@@ -68,6 +68,8 @@ private:
     std::vector<EventListener*> orderedListeners(EventListener::Kind kind);
     void dispatchTouch(EventTouch::Code code, int id, Vec2 location);
     bool listenerActive(EventListener* l) const;
+    // Unregisters `l` and unties it from its node (nodes count their listeners).
+    static void untie(EventListener* l);
 
     std::vector<RefPtr<EventListener>> listeners_;
     std::map<int, Touch> touches_;

@@ -1,8 +1,11 @@
 // Node: tree, transform, appearance cascade and the bridges to the scheduler and dispatcher.
 //
 // Children are kept sorted lazily (z, then arrival) the first time they are walked after a
-// change. Everything scheduled for a node is forgotten on cleanup and in the destructor, so a
-// scheduler never holds a dangling target.
+// change: a child appended at or above the last z keeps the order as it is, others are sorted
+// among themselves and merged in; a removed child leaves a gap that the next walk closes. So
+// adding and removing cost the same with four siblings or four thousand (projectiles come and
+// go by the dozen each frame). Everything scheduled for a node is forgotten on cleanup and in
+// the destructor, so a scheduler never holds a dangling target.
 #include "scene/Node.h"
 
 #include "scene/Action.h"
@@ -11,6 +14,7 @@
 #include "scene/Scheduler.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace orb {
 namespace {
@@ -22,14 +26,18 @@ RefPtr<Node> Node::create() { return createWithInit<Node>(); }
 Node::Node() = default;
 
 Node::~Node() {
-    for (Node* c : children_) {
+    std::vector<Node*> old;
+    old.swap(children_);
+    for (Node* c : old) {
+        if (!c) continue;
         c->parent_ = nullptr;
         c->release();
     }
-    children_.clear();
     getScheduler()->forgetTarget(this);
-    if (auto* d = Director::getInstance()->getEventDispatcher())
-        d->removeEventListenersForNode(this);
+    if (listenerCount_ > 0) {
+        if (auto* d = Director::getInstance()->getEventDispatcher())
+            d->removeEventListenersForNode(this);
+    }
 }
 
 bool Node::init() { return true; }
@@ -107,7 +115,7 @@ Color3B Node::getDisplayedColor() const {
 void Node::setLocalZOrder(int z) {
     if (z == localZ_) return;
     localZ_ = z;
-    if (parent_) parent_->childrenDirty_ = true;
+    if (parent_) parent_->sortedChildren_ = 0;
 }
 
 void Node::addChild(Node* child) { addChild(child, child ? child->localZ_ : 0); }
@@ -123,21 +131,29 @@ void Node::addChild(Node* child, int localZ, int tag) {
     child->localZ_ = localZ;
     child->tag_ = tag;
     child->orderOfArrival_ = ++gArrival;
+    // Arrival only grows, so a child at or above the last sorted z is already in place.
+    if (sortedChildren_ == children_.size() && (children_.empty() || localZ >= sortedLastZ_)) {
+        ++sortedChildren_;
+        sortedLastZ_ = localZ;
+    }
+    child->indexInParent_ = static_cast<uint32_t>(children_.size());
     children_.push_back(child);
-    childrenDirty_ = true;
     if (running_) child->onEnter();
 }
 
 void Node::removeChild(Node* child, bool doCleanup) {
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
+    if (!child || child->parent_ != this) return;
+    assert(children_[child->indexInParent_] == child);
     // Keep the child alive through its exit callbacks even if they drop other references.
     RefPtr<Node> hold(child);
-    children_.erase(it);
+    children_[child->indexInParent_] = nullptr;
+    ++childHoles_;
     if (child->running_) child->onExit();
     if (doCleanup) child->cleanup();
     child->parent_ = nullptr;
     child->release();
+    // Gaps are closed by the next walk; a tree nobody walks closes them once they dominate.
+    if (childHoles_ > 32 && childHoles_ * 2 > children_.size()) tidyChildren();
 }
 
 void Node::removeChildByTag(int tag, bool doCleanup) {
@@ -147,7 +163,10 @@ void Node::removeChildByTag(int tag, bool doCleanup) {
 void Node::removeAllChildren(bool doCleanup) {
     std::vector<Node*> old;
     old.swap(children_);
+    childHoles_ = 0;
+    sortedChildren_ = 0;
     for (Node* c : old) {
+        if (!c) continue;
         if (c->running_) c->onExit();
         if (doCleanup) c->cleanup();
         c->parent_ = nullptr;
@@ -159,25 +178,67 @@ void Node::removeFromParentAndCleanup(bool doCleanup) {
     if (parent_) parent_->removeChild(this, doCleanup);
 }
 
+const std::vector<Node*>& Node::getChildren() const {
+    sortChildrenIfNeeded();
+    return children_;
+}
+
 Node* Node::getChildByTag(int tag) const {
     for (Node* c : children_)
-        if (c->tag_ == tag) return c;
+        if (c && c->tag_ == tag) return c;
     return nullptr;
 }
 
 Node* Node::getChildByName(const std::string& name) const {
     for (Node* c : children_)
-        if (c->name_ == name) return c;
+        if (c && c->name_ == name) return c;
     return nullptr;
 }
 
-void Node::sortChildrenIfNeeded() {
-    if (!childrenDirty_) return;
-    std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
+void Node::tidyChildren() const {
+    if (childHoles_ == 0 || iteratingChildren_ > 0) return;
+    size_t kept = 0, keptSorted = 0;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        Node* c = children_[i];
+        if (!c) continue;
+        if (i < sortedChildren_) ++keptSorted;
+        c->indexInParent_ = static_cast<uint32_t>(kept);
+        children_[kept++] = c;
+    }
+    children_.resize(kept);
+    sortedChildren_ = keptSorted;
+    childHoles_ = 0;
+}
+
+void Node::sortChildrenIfNeeded() const {
+    if (iteratingChildren_ > 0) return; // never reorder under a loop over the children
+    tidyChildren();
+    const size_t n = children_.size();
+    if (sortedChildren_ >= n) return;
+    // (z, arrival) is a total order: no stable sort (and no buffer) needed.
+    auto drawsBefore = [](const Node* a, const Node* b) {
         if (a->localZ_ != b->localZ_) return a->localZ_ < b->localZ_;
         return a->orderOfArrival_ < b->orderOfArrival_;
-    });
-    childrenDirty_ = false;
+    };
+    const auto mid = children_.begin() + static_cast<std::ptrdiff_t>(sortedChildren_);
+    std::sort(mid, children_.end(), drawsBefore);
+    if (sortedChildren_ > 0 && drawsBefore(*mid, *(mid - 1))) {
+        // Merged from the back: only the newcomers need room elsewhere.
+        childScratch_.assign(mid, children_.end());
+        size_t head = sortedChildren_, tail = childScratch_.size(), out = n;
+        while (tail > 0) {
+            if (head > 0 && drawsBefore(childScratch_[tail - 1], children_[head - 1])) {
+                children_[--out] = children_[--head];
+            } else {
+                children_[--out] = childScratch_[--tail];
+            }
+        }
+        childScratch_.clear();
+    }
+    for (size_t i = 0; i < n; ++i)
+        children_[i]->indexInParent_ = static_cast<uint32_t>(i);
+    sortedChildren_ = n;
+    sortedLastZ_ = children_.back()->localZ_;
 }
 
 void Node::walk(const std::function<void(Node*)>& fn) {
@@ -187,7 +248,7 @@ void Node::walk(const std::function<void(Node*)>& fn) {
     // A copy: the callback may add or remove nodes.
     std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
     for (auto& c : kids)
-        c->walk(fn);
+        if (c) c->walk(fn);
 }
 
 void Node::onEnter() {
@@ -196,7 +257,7 @@ void Node::onEnter() {
     if (onEnterCb_) onEnterCb_();
     std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
     for (auto& c : kids)
-        if (c->parent_ == this && !c->running_) c->onEnter();
+        if (c && c->parent_ == this && !c->running_) c->onEnter();
 }
 
 void Node::onExit() {
@@ -206,15 +267,18 @@ void Node::onExit() {
     if (onExitCb_) onExitCb_();
     std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
     for (auto& c : kids)
-        if (c->parent_ == this && c->running_) c->onExit();
+        if (c && c->parent_ == this && c->running_) c->onExit();
 }
 
 void Node::cleanup() {
     Scheduler* s = getScheduler();
     s->removeAllActionsFromTarget(this);
     s->unscheduleAllForTarget(this);
-    for (Node* c : children_)
-        c->cleanup();
+    // By index: stopping actions may run code that removes children (gaps stay put meanwhile).
+    ++iteratingChildren_;
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (Node* c = children_[i]) c->cleanup();
+    --iteratingChildren_;
 }
 
 Action* Node::runAction(Action* action) {
@@ -299,12 +363,14 @@ void Node::visit(Renderer* r, const Affine& parentTransform, uint8_t parentOpaci
                                           : color_;
     const Affine t = parentTransform * getNodeToParentTransform();
     sortChildrenIfNeeded();
+    ++iteratingChildren_;
     size_t i = 0;
-    for (; i < children_.size() && children_[i]->localZ_ < 0; ++i)
-        children_[i]->visit(r, t, visitOpacity_, visitColor_);
+    for (; i < children_.size() && (!children_[i] || children_[i]->localZ_ < 0); ++i)
+        if (Node* c = children_[i]) c->visit(r, t, visitOpacity_, visitColor_);
     draw(r, t);
     for (; i < children_.size(); ++i)
-        children_[i]->visit(r, t, visitOpacity_, visitColor_);
+        if (Node* c = children_[i]) c->visit(r, t, visitOpacity_, visitColor_);
+    --iteratingChildren_;
 }
 
 void Node::draw(Renderer*, const Affine&) {}

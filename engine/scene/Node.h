@@ -110,8 +110,9 @@ public:
     void removeFromParent() { removeFromParentAndCleanup(true); }
     void removeFromParentAndCleanup(bool cleanup);
     Node* getParent() const { return parent_; }
-    const std::vector<Node*>& getChildren() const { return children_; }
-    size_t getChildrenCount() const { return children_.size(); }
+    // The children in draw order.
+    const std::vector<Node*>& getChildren() const;
+    size_t getChildrenCount() const { return children_.size() - childHoles_; }
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     // Depth-first walk, each node before its children (children in draw order).
@@ -181,7 +182,8 @@ public:
     uint64_t getOrderOfArrival() const { return orderOfArrival_; }
 
 protected:
-    void sortChildrenIfNeeded();
+    // Puts the children in draw order (and closes the gaps removals left).
+    void sortChildrenIfNeeded() const;
 
     Vec2 position_;
     Vec2 anchor_;
@@ -198,19 +200,45 @@ protected:
 
 private:
     friend class Scheduler;
+    friend class EventDispatcher;
+
+    // Where this node's entries sit on its scheduler, so that adding and removing them costs
+    // no scan of every live entry. Kept by the scheduler alone.
+    struct SchedulerLinks {
+        static constexpr uint32_t kNone = 0xffffffffu;
+        Scheduler* owner = nullptr; // the scheduler holding its entries (null: none)
+        uint32_t update = kNone;    // its per-frame update entry
+        uint32_t timers = kNone;    // its first timer; the rest follow through the entries
+        uint32_t actions = kNone;   // its first action, likewise
+        uint32_t timerCount = 0;    // live timers
+        uint32_t actionCount = 0;   // live actions
+    };
 
     int tag_ = kInvalidTag;
     std::string name_;
     int localZ_ = 0;
     uint64_t orderOfArrival_ = 0;
+    void tidyChildren() const;
+
     Node* parent_ = nullptr;
-    std::vector<Node*> children_; // retained
-    bool childrenDirty_ = false;
+    // Retained. A removed child leaves a null until the next tidy, so that removing costs the
+    // same however many siblings there are; every reader skips or closes the gaps first.
+    mutable std::vector<Node*> children_;
+    mutable std::vector<Node*> childScratch_; // room for merging new children into draw order
+    mutable size_t childHoles_ = 0;
+    // children_[0, sortedChildren_) is in draw order (gaps aside); sortedLastZ_ is the z of its
+    // last entry, so a child appended at or above it keeps the order without a sort.
+    mutable size_t sortedChildren_ = 0;
+    mutable int sortedLastZ_ = 0;
+    mutable int iteratingChildren_ = 0; // loops over children_ under way: no tidying
+    uint32_t indexInParent_ = 0;
     bool running_ = false;
     bool paused_ = false;      // pause() by the user
     bool schedPaused_ = false; // frozen on the scheduler (paused or not running)
     std::function<void()> onEnterCb_, onExitCb_;
     RefPtr<Scheduler> scheduler_; // null: the Director's
+    SchedulerLinks sched_;
+    uint32_t listenerCount_ = 0; // event listeners tied to this node
 };
 
 constexpr unsigned kRepeatForever = 0xffffffffu;

@@ -4,7 +4,9 @@
 // scaled time. Several schedulers can exist: a private one is advanced from a hook on another
 // (`attachTo`), stacking both scales. Targets are plain Node pointers; a node unregisters
 // itself on cleanup and destruction, and removal while iterating is safe (entries are marked
-// dead and swept after the pass). Actions started during a frame first advance next frame.
+// dead and swept between passes). Actions started during a frame first advance next frame.
+// Adding or removing an update, timer or action costs the same whatever the population: each
+// node and action knows where its entries sit, so nothing scans the whole lists.
 #pragma once
 
 #include "base/Ref.h"
@@ -74,6 +76,8 @@ public:
     void detach();
 
 private:
+    static constexpr uint32_t kNoEntry = 0xffffffffu;
+
     struct UpdateEntry {
         Node* target;
         int priority;
@@ -98,25 +102,49 @@ private:
         unsigned runs;
         bool useDelay;
         bool dead;
+        uint32_t next; // the target's next timer (kNoEntry: last)
     };
     struct ActionEntry {
         Action* action; // retained
         Node* target;
         uint64_t frameAdded;
+        uint32_t next; // the target's next action (kNoEntry: last)
         bool dead;
     };
+
+    // The target's bookkeeping, taken over by this scheduler (entries elsewhere are dropped).
+    void claim(Node* target);
+    // True when the target's bookkeeping describes entries on this scheduler.
+    bool owns(const Node* target) const;
+    void releaseIfIdle(Node* target);
+    void appendUpdate(Node* target, int priority, uint64_t order);
+    void killUpdate(Node* target);
+    void killTimer(uint32_t index);
+    // Marks the entry dead, then (optionally) stops the action and releases it.
+    void killAction(uint32_t index, bool stop);
+    // The target's first live action with `tag`, in the order they were started.
+    uint32_t firstActionByTag(const Node* target, int tag) const;
+    void sortUpdates();
     void sweep();
+    // Sweeps once dead entries outnumber live ones, so that code that never steps stays small.
+    void sweepIfMostlyDead();
     bool paused(const Node* t) const;
 
     float timeScale_ = 1.0f;
     uint64_t frame_ = 0;
     uint64_t orderCounter_ = 0;
     bool inUpdate_ = false;
-    bool sortNeeded_ = false;
+    bool hooksUnsorted_ = false;
+    int busy_ = 0; // passes and removals under way: indices must not move
     std::vector<UpdateEntry> updates_;
+    size_t sortedUpdates_ = 0; // updates_[0, sortedUpdates_) is in (priority, order) order
+    std::vector<UpdateEntry> updateScratch_;
     std::vector<HookEntry> hooks_;
     std::vector<Timer> timers_;
     std::vector<ActionEntry> actions_;
+    std::vector<std::function<void(float)>> graveyard_; // callbacks of swept entries
+    size_t deadUpdates_ = 0, deadHooks_ = 0, deadTimers_ = 0, deadActions_ = 0;
+    size_t liveActions_ = 0;
     Scheduler* parent_ = nullptr;
     std::string hookKey_;
 };
