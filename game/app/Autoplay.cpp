@@ -2,7 +2,8 @@
 //
 // The stream is splitmix64, kept in this object, so the game's lrand48() draws are the same
 // with or without the player. One finger (id 0) or the arrow keys; decisions fall on whole
-// fixed steps.
+// fixed steps. The end-panel phases draw from the same stream, so a run with game after game
+// replays exactly.
 #include "app/Autoplay.h"
 
 #include "scene/Director.h"
@@ -56,8 +57,59 @@ void Autoplay::release() {
         0, orb::Vec2(o.x + v.width * (left_ ? 0.25f : 0.75f), o.y + v.height * 0.5f));
 }
 
+void Autoplay::gameEnded(uint64_t frame, orb::Vec2 replayButton) {
+    // A person lets go when the ship is gone; the finger lifts at the next step, since input
+    // sent from inside the game's own events would not replay at the same moment.
+    if (holding_) pending_ = Pending::Hold;
+    holding_ = false;
+    replayButton_ = replayButton;
+    phase_ = Phase::Panel;
+    nextChange_ = frame + static_cast<uint64_t>(range(kPanelPauseMinFrames, kPanelPauseMaxFrames));
+}
+
+void Autoplay::gameStarted(uint64_t frame) {
+    if (phase_ == Phase::Playing) return;
+    if (phase_ == Phase::Tapping) pending_ = Pending::Tap;
+    phase_ = Phase::Playing;
+    holding_ = false;
+    nextChange_ = frame + static_cast<uint64_t>(range(12, 40)); // a moment to get ready
+}
+
+void Autoplay::stepPanel(uint64_t frame) {
+    orb::EventDispatcher* ed = orb::Director::getInstance()->getEventDispatcher();
+    switch (phase_) {
+    case Phase::Panel:
+    case Phase::AwaitingGame: {
+        // A finger lands near the button's centre, never exactly on it.
+        tapPoint_ = replayButton_ + orb::Vec2(float(range(-6, 6)), float(range(-6, 6)));
+        ed->dispatchTouchBegan(0, tapPoint_);
+        phase_ = Phase::Tapping;
+        nextChange_ = frame + static_cast<uint64_t>(range(kTapMinFrames, kTapMaxFrames));
+        break;
+    }
+    case Phase::Tapping:
+        ed->dispatchTouchEnded(0, tapPoint_);
+        phase_ = Phase::AwaitingGame;
+        nextChange_ = frame + static_cast<uint64_t>(kRetapFrames);
+        break;
+    case Phase::Playing: break;
+    }
+}
+
 void Autoplay::step(uint64_t frame) {
+    switch (pending_) {
+    case Pending::Hold: release(); break;
+    case Pending::Tap:
+        orb::Director::getInstance()->getEventDispatcher()->dispatchTouchEnded(0, tapPoint_);
+        break;
+    case Pending::None: break;
+    }
+    pending_ = Pending::None;
     if (frame < nextChange_) return;
+    if (phase_ != Phase::Playing) {
+        stepPanel(frame);
+        return;
+    }
     if (!holding_) {
         keys_ = range(0, 4) == 0; // now and then the arrow keys instead of a finger
         left_ = (nextRandom() & 1) != 0;

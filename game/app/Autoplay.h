@@ -1,12 +1,16 @@
 // Autoplay: a simple built-in player for demos and soak runs. It holds the left or the right
 // half of the screen for a while, lets go for a while, now and then slides across the middle,
 // at intervals drawn from a random stream of its own, so the game's lrand48() sequence is left
-// untouched. Now and then it plays a hold with the arrow keys instead.
+// untouched. Now and then it plays a hold with the arrow keys instead. When told that a game
+// ended, it lets go, looks at the end panel for a second or two and taps the replay button where
+// it was told it is, so a long run plays game after game.
 //
 // Its touches and keys go through the engine's dispatcher like a person's (so --record captures
-// them). It plans in fixed steps and reads nothing of the game but the visible area. Main thread
-// only.
+// them). It plans in fixed steps and reads nothing of the game but the visible area and what it
+// is told. Main thread only.
 #pragma once
+
+#include "base/Math.h"
 
 #include <cstdint>
 
@@ -19,6 +23,17 @@ public:
     void step(uint64_t frame);
     // Next value of the player's own stream (splitmix64).
     uint64_t nextRandom();
+    // The game ended at `frame`: let go (at the next step), then tap `replayButton` (design
+    // space) after a pause. Sends no input itself, so it may be called from inside an event.
+    void gameEnded(uint64_t frame, orb::Vec2 replayButton);
+    // A new game is running from `frame`: play again after a moment. Sends no input itself.
+    void gameStarted(uint64_t frame);
+
+    // Frames of the pause before the replay tap, and of the tap itself.
+    static constexpr int kPanelPauseMinFrames = 60, kPanelPauseMaxFrames = 150; // 1 s to 2.5 s
+    static constexpr int kTapMinFrames = 4, kTapMaxFrames = 9;
+    // A tap that brought no new game within this many frames is tried again.
+    static constexpr int kRetapFrames = 120;
 
 private:
     // A whole number in [lo, hi].
@@ -28,7 +43,19 @@ private:
     // Lets go of the current side.
     void release();
 
+    // Playing the game, looking at the end panel, finger on the replay button, waiting for the
+    // next game.
+    enum class Phase { Playing, Panel, Tapping, AwaitingGame };
+    // A finger or key to lift at the start of the next step.
+    enum class Pending { None, Hold, Tap };
+    // The end-panel phases.
+    void stepPanel(uint64_t frame);
+
     uint64_t state_;
+    Phase phase_ = Phase::Playing;
+    Pending pending_ = Pending::None;
+    orb::Vec2 replayButton_;
+    orb::Vec2 tapPoint_;
     uint64_t nextChange_ = 0; // step of the next decision
     bool holding_ = false;
     bool left_ = true;

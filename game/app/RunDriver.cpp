@@ -22,12 +22,14 @@
 #include "scene/Director.h"
 #include "scene/Scheduler.h"
 #include "ui/KivGameUI.h"
+#include "ui/MISpriteSimple.h"
 
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -128,6 +130,7 @@ public:
     explicit EventLog(const uint64_t* frame) : frame_(frame) {}
     void onNotify(GameEvent event, json98::Json payload) override {
         ++count_;
+        if (onEvent) onEvent(event);
         if (!keepLines) return;
         lines_.push_back("{\"frame\":" + std::to_string(*frame_) +
                          ",\"event\":" + jsonString(gameEventName(event)) +
@@ -137,6 +140,8 @@ public:
     size_t count() const { return count_; }
 
     bool keepLines = false;
+    // Called for every event before it is logged.
+    std::function<void(GameEvent)> onEvent;
 
 private:
     const uint64_t* frame_;
@@ -177,6 +182,8 @@ struct Session {
     uint64_t nextFrame = 0; // the step that input arriving now belongs to
     double gameTime = 0;
     KivGame* attachedGame = nullptr;
+    int games = 0;   // game scenes that ran (a replay press builds one more)
+    int revives = 0; // stars spent on revives
     EventLog events{&nextFrame};
     std::vector<std::string> abilityRuns; // {"frame":N,"name":"..."} per attack started
     std::unique_ptr<InputRecorder> recorder;
@@ -194,6 +201,8 @@ struct Session {
         KivGame* game = scene ? scene->getGame() : nullptr;
         if (game && game != attachedGame) {
             game->attach(&events);
+            ++games;
+            if (autoplay) autoplay->gameStarted(nextFrame);
             if (KivBoss* boss = game->getBoss()) {
                 boss->setRunListener([this](Kiv::Abilities::Id id) {
                     abilityRuns.push_back("{\"frame\":" + std::to_string(nextFrame) + ",\"name\":" +
@@ -202,6 +211,20 @@ struct Session {
             }
             attachedGame = game;
         }
+    }
+
+    // Counts revives; at the end of a game, shows the built-in player where replay is. The
+    // HUD is ahead of the log among the game layer's observers, so the panel exists by then.
+    void onEvent(GameEvent event) {
+        if (event == GameEvent::HeroRevive) ++revives;
+        if (event != GameEvent::GameEnd || !autoplay) return;
+        KivGameScene* scene =
+            KivGameScene::fromScene(orb::Director::getInstance()->getRunningScene());
+        const KivGameUI* ui = scene ? scene->getUI() : nullptr;
+        const orb::Node* replay = ui ? ui->endMenu.replay : nullptr;
+        if (!replay) return; // no panel, no button to press: the player waits out the run
+        autoplay->gameEnded(nextFrame,
+                            replay->getParent()->convertToWorldSpace(replay->getPosition()));
     }
 };
 
@@ -226,6 +249,9 @@ std::string buildReport(const Session& s, uint64_t frames, long seed) {
     out += "  \"score\": " + std::to_string(ui ? static_cast<int>(ui->score.total) : 0) + ",\n";
     out += "  \"level\": " + std::to_string(gd->getStatic().level) + ",\n";
     out += "  \"stars\": " + std::to_string(gd->getSaved().get("CNT_STARS").asInt()) + ",\n";
+    out += "  \"best\": " + std::to_string(gd->getSaved().get("SCORE").asInt()) + ",\n";
+    out += "  \"revives\": " + std::to_string(s.revives) + ",\n";
+    out += "  \"games\": " + std::to_string(s.games) + ",\n";
     const KivBoss* boss = game ? game->getBoss() : nullptr;
     out += "  \"stage\": " + std::to_string(boss ? boss->getStage() : -1) + ",\n";
     out += "  \"abilities\": [";
@@ -250,9 +276,10 @@ std::string buildSummary(const Session& s, uint64_t frames, long seed) {
     auto* gd = Kiv::GD::Shared::getInstance();
     char line[240];
     std::snprintf(line, sizeof line,
-                  "veltranix: %" PRIu64 " frames (%.2f s of game time), seed %ld, score %d, "
-                  "level %d, stars %d, %zu game events",
-                  frames, s.gameTime, seed, ui ? static_cast<int>(ui->score.total) : 0,
+                  "veltranix: %" PRIu64 " frames (%.2f s of game time), seed %ld, %d game%s, "
+                  "score %d, best %d, level %d, stars %d, %zu game events",
+                  frames, s.gameTime, seed, s.games, s.games == 1 ? "" : "s",
+                  ui ? static_cast<int>(ui->score.total) : 0, gd->getSaved().get("SCORE").asInt(),
                   gd->getStatic().level, gd->getSaved().get("CNT_STARS").asInt(), s.events.count());
     // A run whose saves all failed still plays; the summary is where that must not be missed.
     const std::string& saveError = gd->getSaved().getWriteError();
@@ -341,6 +368,7 @@ RunResult runGame(const Options& options) {
         s.autoplay = std::make_unique<Autoplay>(
             seeds->isFixed() ? static_cast<uint64_t>(seeds->next()) : uint64_t{0x5eed});
     }
+    s.events.onEvent = [&s](GameEvent e) { s.onEvent(e); };
     s.wantRecorder = !options.recordPath.empty();
     const bool reportWanted = options.wantReport || !options.reportPath.empty();
     s.events.keepLines = reportWanted;

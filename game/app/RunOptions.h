@@ -38,7 +38,7 @@ struct Options {
     std::string screenshotPath;     // --screenshot: PNG of the frame at --at (or the last one)
     std::optional<double> screenshotAtSec; // --at
     std::optional<FrameSize> size;         // --size WxH: the window or offscreen frame
-    bool autoplay = false; // --autoplay: the built-in player holds the screen halves
+    bool autoplay = false; // --autoplay: the built-in player holds the screen halves, replays
     bool quiet = false;    // --quiet: no summary line at exit
     // Builds RunResult.report (and keeps the event lines it lists). In-process callers get it
     // unless they say otherwise; the command line asks for it only with --report, so a long run

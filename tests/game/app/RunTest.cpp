@@ -8,7 +8,10 @@
 #include "game/GameFixture.h"
 
 #include "render/Image.h"
+#include "render/Label.h"
 #include "render/Texture.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <cstring>
@@ -312,11 +315,92 @@ TEST_F(RunTest, AutoplayMovesTheShipAndTheEventsCarryTheirNames) {
     EXPECT_EQ(r.report.find("\"score\": 0,"), std::string::npos) << "autoplay never scored";
 }
 
+// Runs that reach the end of a game: the built-in player dies and presses replay game after
+// game; an idle ship under the rockets dies once and the run waits on the panel. Either way the
+// report tells the end, the best score and the stars spent, the saved "GD" holds that best, and
+// the next game's HUD shows it.
+TEST_F(RunTest, RunsReachTheEndPanelAndKeepTheBestScore) {
+    const struct {
+        const char* name;
+        bool autoplay;
+        std::vector<Kiv::Abilities::Id> abilities;
+        int stars; // owned before the run
+    } rows[] = {{"autoplay", true, {}, 0},
+                {"autoplay with two stars", true, {}, 2},
+                {"idle under rockets", false, {Kiv::Abilities::Id::Rockets}, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string dir = dataDir + row.name + "/";
+        std::filesystem::create_directories(dir);
+        Options o = headless(Kiv::Run::framesForSeconds(60));
+        o.dataDir = dir;
+        o.seed = 7;
+        o.autoplay = row.autoplay;
+        o.abilities = row.abilities;
+        o.reportPath = dir + "report.json";
+        orb::FileUtils::getInstance()->setWritablePath(dir);
+        Kiv::GD::Shared::getInstance()->getSaved().initGDFile();
+        Kiv::GD::Shared::getInstance()->getSaved().set("CNT_STARS", orb::Value(row.stars));
+        const RunResult r = runGame(o);
+        ASSERT_EQ(r.exitCode, 0) << r.error;
+        const nlohmann::json report = nlohmann::json::parse(r.report);
+
+        int killed = 0, ended = 0, replays = 0, revives = 0, best = 0, score = 0;
+        int endFrame = 0;
+        for (const auto& e : report["events"]) {
+            // A person's pause on the panel (1 to 2.5 s), the tap, the button's own 0.468 s.
+            if (e["event"] == "GameEnd") endFrame = e["frame"].get<int>();
+            if (e["event"] == "GameReplay") {
+                const int waited = e["frame"].get<int>() - endFrame;
+                EXPECT_GE(waited, 60 + 4 + 28);
+                EXPECT_LE(waited, 150 + 9 + 30);
+            }
+            if (e["event"] == "ScoreChanged")
+                score = static_cast<int>(e["payload"]["score"].get<double>());
+            killed += e["event"] == "HeroKilled";
+            revives += e["event"] == "HeroRevive";
+            replays += e["event"] == "GameReplay";
+            if (e["event"] == "GameEnd") {
+                ++ended;
+                best = std::max(best, score);
+            }
+            if (e["event"] == "GameReplay") score = 0;
+        }
+        EXPECT_GE(killed, 1);
+        EXPECT_GE(ended, 1);
+        EXPECT_EQ(killed, ended + revives);
+        EXPECT_EQ(report["revives"], revives);
+        EXPECT_EQ(report["best"], best) << "the best of the games that ended";
+        if (row.autoplay) {
+            EXPECT_EQ(report["games"], replays + 1);
+            EXPECT_GE(replays, 2) << "the player must press replay";
+            EXPECT_GT(best, 0);
+        } else {
+            EXPECT_EQ(report["games"], 1);
+            EXPECT_EQ(replays, 0);
+        }
+        EXPECT_GE(revives, row.stars) << "every saved star pays for a revive";
+
+        const orb::ValueMap saved = orb::FileUtils::getInstance()->getValueMapFromFile(dir + "GD");
+        ASSERT_TRUE(saved.count("SCORE"));
+        EXPECT_EQ(saved.at("SCORE").asInt(), best);
+
+        // The next game, read back from that folder, shows the best on its HUD.
+        orb::FileUtils::getInstance()->setWritablePath(dir);
+        Kiv::GD::Shared::getInstance()->getSaved().initGDFile();
+        KivGameScene* next = startGame();
+        ASSERT_NE(next->getUI()->score.highscoreLabel, nullptr);
+        EXPECT_EQ(next->getUI()->score.highscoreLabel->getString(),
+                  "HIGHSCORE " + std::to_string(best));
+        orb::Director::getInstance()->reset();
+    }
+}
+
 TEST_F(RunTest, ReplayReproducesTheRecordedReportByteForByte) {
-    // Without --seed the clock's seed goes into the recording; seed 13's player also uses the
-    // arrow keys within the run.
-    for (const std::optional<long> seed : {std::optional<long>{}, std::optional<long>{13}}) {
-        SCOPED_TRACE(seed ? "seed 13" : "clock seed");
+    // Without --seed the clock's seed goes into the recording; seed 19's player also uses the
+    // arrow keys and presses replay on two end panels within the run.
+    for (const std::optional<long> seed : {std::optional<long>{}, std::optional<long>{19}}) {
+        SCOPED_TRACE(seed ? "seed 19" : "clock seed");
         Options rec = headless(900);
         rec.autoplay = true;
         rec.seed = seed;
@@ -338,6 +422,7 @@ TEST_F(RunTest, ReplayReproducesTheRecordedReportByteForByte) {
         EXPECT_NE(recording.find(" touch-began "), std::string::npos);
         if (seed) {
             EXPECT_NE(recording.find(" key-down "), std::string::npos) << recording;
+            EXPECT_NE(a.report.find("\"games\": 3,"), std::string::npos) << a.report;
         }
     }
 }
