@@ -1,12 +1,15 @@
 // KivGame: arena creation, input to motion state, the ship's fate, and the event hub.
 //
-// The arena parts that other work brings (background, bullets, bonus units) join at the
-// marked steps of `init` and behind the private seams at the bottom; until then those calls do
-// nothing. Input arrives through node-tied listeners, so a paused
-// layer (a replay press, the end of a game) hears nothing.
+// The arena is built in the design's order (background, ship, boss, bullets, explosions, scene
+// effects, bonus units), so the random draws of creation come in that order too. Input arrives
+// through node-tied listeners, so a paused layer (a replay press, the end of a game) hears
+// nothing.
 #include "core/KivGame.h"
 
+#include "arena/KivBg.h"
 #include "arena/KivBooms.h"
+#include "arena/KivBullets.h"
+#include "arena/KivSurprise.h"
 #include "boss/KivBoss.h"
 #include "core/KivGameSceneEffect.h"
 #include "data/GD.h"
@@ -71,7 +74,11 @@ bool KivGame::init() {
     // The arena sits one tenth of W above the middle of the screen.
     orbitCenterY_ = static_cast<float>(origin.y + visible.height * 0.5 + kW * 0.1);
 
-    // Background joins here: create, attach to this layer's observers, add at kZBackground.
+    auto bg = KivBg::create();
+    if (!bg) return false;
+    bg_ = bg.get();
+    attach(bg_);
+    addChild(bg_, kZBackground);
 
     auto hero = KivHero::create(getOrbitCenter(), orbitRadius_);
     if (!hero) return false;
@@ -90,7 +97,10 @@ bool KivGame::init() {
     addChild(boss_, kZBoss);
     updatedNodes_.push_back(boss_);
 
-    // Bullets (kZBullets) join here.
+    auto bullets = KivBullets::create(hero_, boss_);
+    if (!bullets) return false;
+    bullets_ = bullets.get();
+    addChild(bullets_, kZBullets);
 
     auto booms = KivBooms::create();
     if (!booms) return false;
@@ -104,8 +114,12 @@ bool KivGame::init() {
     attach(effects_);
     addChild(effects_);
 
-    // Bonus units (this layer to their observers, they to this layer's observers, kZSurprise)
-    // join here.
+    auto surprise = KivSurprise::create(hero_);
+    if (!surprise) return false;
+    surprise_ = surprise.get();
+    surprise_->attach(this);
+    attach(surprise_);
+    addChild(surprise_, kZSurprise);
 
     boss_->run();
 
@@ -225,25 +239,17 @@ void KivGame::update(float dt) {
         node->update(dt);
 }
 
-// --- seams to the arena parts ----------------------------------------------------------------
+// --- the arena parts -------------------------------------------------------------------------
 
 void KivGame::runExplosion(const json98::Json& boom) { booms_->runExplosion(boom); }
 
-void KivGame::startBullets() {
-    // bullets_->start() once the shots exist.
-}
+void KivGame::startBullets() { bullets_->run(); }
 
-void KivGame::stopBullets() {
-    // bullets_->stop() once the shots exist.
-}
+void KivGame::stopBullets() { bullets_->stop(); }
 
-void KivGame::pauseSurprise() {
-    // The bonus units' node freezes: surprise_->pause().
-}
+void KivGame::pauseSurprise() { surprise_->pause(); }
 
-void KivGame::resumeSurprise() {
-    // surprise_->resume().
-}
+void KivGame::resumeSurprise() { surprise_->resume(); }
 
 void KivGame::stageBoss(int score) { boss_->stageBoss(score); }
 

@@ -5,9 +5,8 @@
 //
 // It does not count score, levels or stars (the HUD does) and does not pick attacks (the boss
 // does). Every arena object is a child (the engine's tree owns it); the layer keeps plain
-// pointers. Arena parts that are not built yet (background, bullets, bonus units) are null
-// and reached only through the small private seams below, at the depths they will take. One layer
-// per game scene, never reused. Main thread only; `update` gets the scaled frame time.
+// pointers. One layer per game scene, never reused. Main thread only; `update` gets the scaled
+// frame time.
 #pragma once
 
 #include "core/KivHero.h"
@@ -88,6 +87,9 @@ public:
     KivHero* getHero() const { return hero_; }
     KivBoss* getBoss() const { return boss_; }
     KivBooms* getBooms() const { return booms_; }
+    KivBg* getBackground() const { return bg_; }
+    KivBullets* getBullets() const { return bullets_; }
+    KivSurprise* getSurprise() const { return surprise_; }
     KivGameSceneEffect* getEffects() const { return effects_; }
     float getOrbitRadius() const { return orbitRadius_; }
     orb::Vec2 getOrbitCenter() const { return orb::Vec2(orbitCenterX_, orbitCenterY_); }
@@ -100,7 +102,7 @@ private:
 
     // Hands an explosion request to the explosions.
     void runExplosion(const json98::Json& boom);
-    // Seams to the arena parts that join later; each does nothing while its part is absent.
+    // The arena parts' share of the ship's fate.
     void startBullets();
     void stopBullets();
     void pauseSurprise();

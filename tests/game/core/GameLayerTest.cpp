@@ -1,6 +1,9 @@
 // The game layer: arena geometry, touch and key rules, motion events, the ship's fate and the
 // hub's relay.
+#include "arena/KivBg.h"
 #include "arena/KivBooms.h"
+#include "arena/KivBullets.h"
+#include "arena/KivSurprise.h"
 #include "arena/Pancake.h"
 #include "boss/KivBoss.h"
 #include "core/KivGameSceneEffect.h"
@@ -37,9 +40,16 @@ TEST_F(GameLayerTest, ArenaSitsATenthOfWAboveTheMiddle) {
     ASSERT_NE(hero->getStreak(), nullptr);
     EXPECT_EQ(hero->getStreak()->getParent(), game);
     EXPECT_EQ(hero->getStreak()->getLocalZOrder(), KivGame::kZStreak);
-    ASSERT_NE(game->getBooms(), nullptr);
-    EXPECT_EQ(game->getBooms()->getParent(), game);
-    EXPECT_EQ(game->getBooms()->getLocalZOrder(), KivGame::kZBooms);
+    // Background below the shots below the streak, the bonus units above everything.
+    const std::pair<orb::Node*, int> depths[] = {{game->getBackground(), KivGame::kZBackground},
+                                                 {game->getBullets(), KivGame::kZBullets},
+                                                 {game->getBooms(), KivGame::kZBooms},
+                                                 {game->getSurprise(), KivGame::kZSurprise}};
+    for (const auto& [node, z] : depths) {
+        ASSERT_NE(node, nullptr) << z;
+        EXPECT_EQ(node->getParent(), game) << z;
+        EXPECT_EQ(node->getLocalZOrder(), z);
+    }
     // The effects node: default z, added after the explosions, shaking the layer itself.
     ASSERT_NE(game->getEffects(), nullptr);
     EXPECT_EQ(game->getEffects()->getParent(), game);
@@ -53,12 +63,16 @@ TEST_F(GameLayerTest, ArenaSitsATenthOfWAboveTheMiddle) {
 }
 
 TEST_F(GameLayerTest, ObserverListsAreWiredInOrder) {
-    // game layer → scene effects, (other arena parts later) scene, HUD, then this test's spy;
-    // effects → game; HUD → scene, game.
-    ASSERT_EQ(game->observers.size(), 4u);
-    EXPECT_EQ(game->observers[0], static_cast<KivObserver*>(game->getEffects()));
-    EXPECT_EQ(game->observers[1], static_cast<KivObserver*>(layer));
-    EXPECT_EQ(game->observers[2], static_cast<KivObserver*>(layer->getUI()));
+    // game layer → background, scene effects, bonus units, scene, HUD, then this test's spy;
+    // effects → game; bonus units → game; HUD → scene, game.
+    ASSERT_EQ(game->observers.size(), 6u);
+    EXPECT_EQ(game->observers[0], static_cast<KivObserver*>(game->getBackground()));
+    EXPECT_EQ(game->observers[1], static_cast<KivObserver*>(game->getEffects()));
+    EXPECT_EQ(game->observers[2], static_cast<KivObserver*>(game->getSurprise()));
+    EXPECT_EQ(game->observers[3], static_cast<KivObserver*>(layer));
+    EXPECT_EQ(game->observers[4], static_cast<KivObserver*>(layer->getUI()));
+    ASSERT_EQ(game->getSurprise()->observers.size(), 1u);
+    EXPECT_EQ(game->getSurprise()->observers[0], static_cast<KivObserver*>(game));
     ASSERT_EQ(game->getEffects()->observers.size(), 1u);
     EXPECT_EQ(game->getEffects()->observers[0], static_cast<KivObserver*>(game));
     ASSERT_EQ(layer->getUI()->observers.size(), 2u);
