@@ -1,11 +1,15 @@
 // A game scene (ship, streak, HUD) stepped headless at 1/60 s with the counting renderer, the
 // ship standing (Arg 0) or held on the left (Arg 1: score, streak and labels all work); and one
-// whole headless run through the run driver. Reports time and heap allocations per frame in
-// steady state. Uses the generated assets when present (fonts, ship skeleton).
+// whole headless run through the run driver; and the end panel after a record (its count-up and
+// title's first two seconds, then its steady loops). Reports time and heap allocations per frame
+// in steady state. Uses the generated assets when present (fonts, ship skeleton).
 #include "AllocCounter.h"
 #include "app/KivGameScene.h"
 #include "app/RunDriver.h"
+#include "boss/KivBoss.h"
 #include "core/KivGame.h"
+#include "data/GD.h"
+#include "data/Textures.h"
 #include "support/Assets.h"
 #include "support/ScratchDir.h"
 
@@ -15,6 +19,7 @@
 #include "render/Renderer.h"
 #include "scene/Director.h"
 #include "scene/Stepper.h"
+#include "ui/KivGameUI.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +60,56 @@ void BM_GameSceneFrame(benchmark::State& state) {
     d->reset();
 }
 BENCHMARK(BM_GameSceneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The end panel over a finished game, with a new record: "first_2s_allocs", every allocation of
+// its first 2 s (count-up, title closing in, fades; the end-of-game explosion's debris and the
+// first layout of the new labels come in its first frames), then time and allocations per frame
+// of its steady loops (glitch copies, blinking best score, turning replay button).
+void BM_EndPanelFrame(benchmark::State& state) {
+    useAssets();
+    Kiv::Textures::initAndPreload();
+    KivServicesRecording::install();
+    KivGame::Seed::getInstance()->setFixed(1);
+    auto& saved = Kiv::GD::Shared::getInstance()->getSaved();
+    saved.set("CNT_STARS", orb::Value(0));
+    saved.set("SCORE", orb::Value(100));
+    auto renderer = orb::createCountingRenderer();
+    orb::Director* d = orb::Director::getInstance();
+    d->reset();
+    d->setFrameSize(540, 960);
+    d->setDesignResolutionSize(360, 640, orb::ResolutionPolicy::NoBorder);
+    auto scene = KivGameScene::createScene();
+    d->runWithScene(scene.get());
+    KivGameScene* layer = KivGameScene::fromScene(scene.get());
+    orb::stepFrames(1);
+    layer->getGame()->getBoss()->pause();
+    layer->getUI()->score.total = 1234.5f;
+    layer->getGame()->onNotify(GameEvent::HeroHit, json98::Json(0)); // no star: the panel
+
+    const uint64_t countUp0 = bench::allocationCount();
+    for (int i = 0; i < 120; ++i) {
+        orb::stepFrames(1);
+        orb::drawFrame(*renderer);
+    }
+    state.counters["first_2s_allocs"] = static_cast<double>(bench::allocationCount() - countUp0);
+    for (int i = 0; i < 60; ++i) {
+        orb::stepFrames(1);
+        orb::drawFrame(*renderer);
+    }
+
+    uint64_t frames = 0;
+    const uint64_t allocs0 = bench::allocationCount();
+    for (auto _ : state) {
+        orb::stepFrames(1);
+        orb::drawFrame(*renderer);
+        ++frames;
+    }
+    const uint64_t allocs = bench::allocationCount() - allocs0;
+    state.counters["allocs_per_frame"] =
+        frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    d->reset();
+}
+BENCHMARK(BM_EndPanelFrame)->Unit(benchmark::kMicrosecond);
 
 // The whole driver: start-up, 20 s of autoplay, report.
 void BM_HeadlessAutoplayRun(benchmark::State& state) {
