@@ -1,2 +1,287 @@
-// KivAbilityPortalRockets: placeholder; the attack itself is not built yet.
+// KivAbilityPortalRockets: the two-rocket run, the portals' opening and closing, and the
+// teleport check.
+//
+// Random draws, in order: at the start of a run one for the portals' angle, then one per rocket
+// for its launch delay; then at each launch one for its top speed. Within one frame portal 0 is
+// checked before portal 1, and a teleport disarms the portal it delivers to before that portal
+// is checked, so the ship is never sent straight back. The ship's trail is restarted at the exit
+// so no ribbon is drawn across the boss.
 #include "boss/KivAbilityPortalRockets.h"
+
+#include "arena/Pancake.h"
+#include "core/KivHero.h"
+#include "data/KivGameSounds.h"
+
+#include "base/Log.h"
+#include "render/MotionStreak.h"
+#include "render/Sprite.h"
+#include "scene/Action.h"
+#include "skeleton/ArmatureDisplay.h"
+#include "skeleton/SkeletonFactory.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+namespace {
+constexpr float kW = 360.0f;            // design width, the unit of every size
+constexpr float kDefaultOrbitW = 0.45f; // the game's orbit, when no ship is given
+constexpr double kPiD = std::numbers::pi;
+constexpr long kJitterChoices = 5; // launch delay and top speed: 0 .. 4 steps
+constexpr int kSpinTag = 0x5053;   // a portal's endless spin
+
+const KivAbilityRockets::Look& rocketLook() {
+    static const KivAbilityRockets::Look look{.skeleton = "rocket_4/Rocket_4_ske.json",
+                                              .atlas = "rocket_4/Rocket_4_tex.json",
+                                              .trailFadeSec = 0.3f,
+                                              .trailMinSegmentW = 0.012f,
+                                              .trailWidthShare = 0.45f,
+                                              .trailFastMode = false,
+                                              .anchor = std::nullopt};
+    return look;
+}
+
+// Mipmaps and smooth, clamped sampling for every slot texture: portals are drawn far smaller
+// than their art.
+void smoothSlotTextures(orb::skeleton::ArmatureDisplay* display) {
+    const orb::TexParams params{orb::texparam::kLinearMipmapLinear, orb::texparam::kLinear,
+                                orb::texparam::kClampToEdge, orb::texparam::kClampToEdge};
+    for (orb::skeleton::Slot* slot : display->getArmature()->getSlots()) {
+        for (orb::Sprite* sprite : slot->getDisplayList()) {
+            if (!sprite || !sprite->getTexture()) continue;
+            sprite->getTexture()->generateMipmap();
+            sprite->getTexture()->setTexParameters(params);
+        }
+    }
+}
+} // namespace
+
+// --- the portals -------------------------------------------------------------------------------
+
+orb::RefPtr<KivAbilityPortalRockets::Portals> KivAbilityPortalRockets::Portals::create(KivHero* h) {
+    return orb::createWithInit<Portals>(h);
+}
+
+KivAbilityPortalRockets::Portals::Portals()
+    : factory(std::make_unique<orb::skeleton::SkeletonFactory>()) {}
+KivAbilityPortalRockets::Portals::~Portals() = default;
+
+bool KivAbilityPortalRockets::Portals::init(KivHero* h) {
+    if (!orb::Node::init()) return false;
+    hero = h;
+    portalRadius = kPortalRadiusW * kW;
+    const bool haveSkeleton = factory->loadDragonBonesData("portal/Portal_ske.json", "") != nullptr;
+    const bool haveAtlas =
+        factory->loadTextureAtlasData("portal/Portal_tex.json", "", 0) != nullptr;
+    bool told = false;
+    for (Portal& p : portals) {
+        p.state = Armed;
+        orb::RefPtr<orb::skeleton::ArmatureDisplay> armature;
+        if (haveSkeleton && haveAtlas) armature = factory->buildArmatureDisplay("Armature", "", "");
+        orb::RefPtr<orb::Node> display = armature;
+        portalScale = 1.0f;
+        if (armature) {
+            smoothSlotTextures(armature.get());
+            const orb::skeleton::Slot* ring = armature->getArmature()->getSlot("c1");
+            const orb::Sprite* sprite = ring ? ring->getDisplay() : nullptr;
+            const float width = sprite ? sprite->getContentSize().width : 0;
+            if (width > 0) portalScale = 2.0f * portalRadius / width;
+        } else {
+            if (!told) ORB_LOGW("PORTALS", "portal skeleton unavailable; portals are plain nodes");
+            told = true;
+            display = orb::Node::create();
+            if (!display) return false;
+            display->setContentSize(orb::Size(2.0f * portalRadius, 2.0f * portalRadius));
+        }
+        display->setVisible(false);
+        display->setScale(portalScale);
+        addChild(display.get());
+        p.display = display.get();
+        p.armature = armature.get();
+    }
+    for (Kiv::Other::Pancake*& ring : rings) {
+        auto made = Kiv::Other::Pancake::create(kRingLineW * kW, kRingStartW * kW, kRingEndW * kW,
+                                                orb::Color4F{1, 1, 1, 1}, kRingSec, kRingSegments,
+                                                false, true);
+        if (!made) return false;
+        addChild(made.get());
+        ring = made.get();
+    }
+    return true;
+}
+
+orb::Vec2 KivAbilityPortalRockets::Portals::getPositionBoss() const {
+    const orb::Node* ability = getParent();
+    const orb::Node* abilities = ability ? ability->getParent() : nullptr;
+    const orb::Node* boss = abilities ? abilities->getParent() : nullptr;
+    return boss ? boss->getPosition() : orb::Vec2();
+}
+
+void KivAbilityPortalRockets::Portals::showPortals() {
+    const long a = lrand48();
+    const double phi = double(a % 10) / 9.0 * 2.0 * kPiD;
+    const double r = hero ? double(hero->getOrbitRadius()) : double(kDefaultOrbitW * kW);
+    for (size_t i = 0; i < portals.size(); ++i) {
+        Portal& p = portals[i];
+        const double angle = phi + kPiD * double(i);
+        p.state = Armed;
+        p.display->stopAllActions(); // a close still shrinking, the last run's spin
+        p.display->setScale(0);
+        p.display->setVisible(true);
+        p.display->setPosition(orb::Vec2(static_cast<float>(r * std::cos(angle)),
+                                         static_cast<float>(r * std::sin(angle))));
+        auto spin = orb::repeatForever(orb::rotateBy(1.0, kSpinDegPerSec));
+        spin->setTag(kSpinTag);
+        p.display->runAction(spin.get());
+        p.display->runAction(
+            orb::eased(orb::scaleTo(kOpenSec, portalScale), orb::Ease::BounceOut).get());
+        if (p.armature) {
+            orb::skeleton::AnimationState* loop = p.armature->getAnimation()->fadeIn(
+                "loop", -1, -1, 0, "", orb::skeleton::FadeOutMode::SameLayerAndGroup, false, true,
+                true, true);
+            if (loop) loop->setTimeScale(loop->getTotalTime() / kLoopSec);
+        }
+    }
+}
+
+void KivAbilityPortalRockets::Portals::hidePortals() {
+    for (Portal& p : portals) {
+        Portal* portal = &p;
+        p.display->runAction(
+            orb::sequence({orb::eased(orb::scaleTo(kCloseSec, 0), orb::Ease::SineOut),
+                           orb::callFunc([portal] {
+                               portal->display->stopAllActionsByTag(kSpinTag);
+                               if (portal->armature) portal->armature->getAnimation()->stop("loop");
+                               portal->display->setVisible(false);
+                           })})
+                .get());
+    }
+}
+
+bool KivAbilityPortalRockets::Portals::inPortal(const Portal& portal) const {
+    if (!hero) return false;
+    const orb::Vec2 d = portal.display->getPosition() + getPositionBoss() - hero->getPosition();
+    const float reach = portalRadius * 0.5f;
+    return d.x * d.x + d.y * d.y < reach * reach;
+}
+
+KivAbilityPortalRockets::Portals::Portal&
+KivAbilityPortalRockets::Portals::getOtherPortal(const Portal& portal) {
+    return portal.display == portals[0].display ? portals[1] : portals[0];
+}
+
+void KivAbilityPortalRockets::Portals::checkPortlas() {
+    for (Portal& p : portals) {
+        if (p.state == Armed && inPortal(p)) {
+            // A destroyed ship stays where it was hidden: no jump, no rings, no sound.
+            if (hero->isVisible()) teleport(getOtherPortal(p));
+        } else if (p.state == JustArrived && !inPortal(p)) {
+            p.state = Armed;
+        }
+    }
+}
+
+void KivAbilityPortalRockets::Portals::teleport(Portal& to) {
+    const orb::Vec2 boss = getPositionBoss();
+    const orb::Vec2 from = hero->getPosition() - boss;
+    const orb::Vec2 q = to.display->getPosition();
+    to.state = JustArrived;
+    hero->setPosition(q + boss);
+    if (auto* streak = dynamic_cast<orb::MotionStreak*>(hero->getStreak())) {
+        streak->reset();
+        streak->setPosition(hero->getPosition());
+    }
+    playRing(from);
+    playRing(q);
+    KivGameSounds::getInstance()->play("port");
+}
+
+void KivAbilityPortalRockets::Portals::playRing(orb::Vec2 at) {
+    Kiv::Other::Pancake* ring = nullptr;
+    for (Kiv::Other::Pancake* r : rings) {
+        if (!r->isAnimating()) {
+            ring = r;
+            break;
+        }
+    }
+    if (!ring) {
+        auto extra = Kiv::Other::Pancake::create(kRingLineW * kW, kRingStartW * kW, kRingEndW * kW,
+                                                 orb::Color4F{1, 1, 1, 1}, kRingSec, kRingSegments,
+                                                 true, true);
+        if (!extra) return;
+        addChild(extra.get());
+        ring = extra.get();
+    }
+    ring->setPosition(at);
+    ring->run();
+}
+
+// --- the attack --------------------------------------------------------------------------------
+
+KivAbilityPortalRockets::KivAbilityPortalRockets()
+    : factory(std::make_unique<orb::skeleton::SkeletonFactory>()) {}
+KivAbilityPortalRockets::~KivAbilityPortalRockets() = default;
+
+bool KivAbilityPortalRockets::init(KivHero* h) {
+    if (!orb::Node::init()) return false;
+    hero = h;
+    rocketRadius = kRocketRadiusW * kW;
+    const KivAbilityRockets::Look& look = rocketLook();
+    const bool haveArt = KivAbilityRockets::loadArt(*factory, look);
+    bool told = false;
+    for (Rocket& r : rockets)
+        r = KivAbilityRockets::buildRocket(*this, *factory, haveArt, look, rocketRadius, told);
+    auto made = Portals::create(hero);
+    if (!made) return false;
+    addChild(made.get());
+    portals = made.get();
+    return true;
+}
+
+void KivAbilityPortalRockets::run() {
+    stopAllActions(); // nothing of an earlier run is still pending
+    for (Rocket& r : rockets)
+        KivAbilityRockets::resetRocket(r);
+    portals->showPortals();
+    for (int i = 0; i < kRocketCount; ++i) {
+        rockets[static_cast<size_t>(i)].state = KivAbilityRockets::Waiting;
+        const long k = lrand48() % kJitterChoices;
+        const double wait = i * double(kLaunchGapSec) + double(k) * 0.25 * 0.088;
+        runAction(orb::sequence({orb::delayTime(wait), orb::callFunc([this, i] { launch(i); }),
+                                 orb::delayTime(kFlightSec), orb::callFunc([this, i] {
+                                     KivAbilityRockets::finishRocket(
+                                         *this, rockets[static_cast<size_t>(i)]);
+                                 })})
+                      .get());
+    }
+    scheduleUpdate();
+}
+
+void KivAbilityPortalRockets::launch(int index) {
+    Rocket& r = rockets[static_cast<size_t>(index)];
+    KivAbilityRockets::launchRocket(*this, r, kLoopSec);
+    const long k = lrand48() % kJitterChoices;
+    const float m = kTopSpeedW * kW;
+    const float v = m + m * 0.08f * (static_cast<float>(k) * 0.25f);
+    runAction(orb::eased(
+                  orb::valueTween(kSpeedUpSec, 0.3f * v, v, [&r](float value) { r.speed = value; }),
+                  orb::Ease::ExponentialIn)
+                  .get());
+}
+
+void KivAbilityPortalRockets::update(float dt) {
+    portals->checkPortlas();
+    if (KivAbilityRockets::allDone<Rocket>(rockets)) {
+        unscheduleUpdate();
+        portals->hidePortals();
+        endAbility();
+        return;
+    }
+    for (Rocket& r : rockets)
+        if (r.state == KivAbilityRockets::Flying)
+            KivAbilityRockets::steerRocket(*this, r, kTurnRate, dt);
+}
+
+bool KivAbilityPortalRockets::isHit() {
+    return KivAbilityRockets::hitFirst<Rocket>(*this, rockets, rocketRadius);
+}

@@ -1,13 +1,135 @@
-// KivAbilityPortalRockets: placeholder until the attack is built; it runs nothing, never hits and
-// ends 0.4 s after each run (see KivAbilityPlaceholder).
+// KivAbilityPortalRockets: two portals open at opposite points of the ship's orbit and two fast
+// homing rockets leave the boss centre. While the portals are open, a ship that flies into one
+// comes out of the other (with a ring at each end and the "port" sound), and the rockets keep
+// chasing it; each rocket explodes 6 s after its launch unless it touches the ship first.
+//
+// The rockets are the records and steps of KivAbilityRockets with this attack's values; the
+// portals are the child node `Portals`, which does the teleport check when the ability's update
+// asks. Rockets, trails, portal displays and a small pool of rings are built once in `init` and
+// reused by every run; the ability and the portals own their animation factories, the node tree
+// owns the displays. A hidden (destroyed) ship is never teleported. Main thread; game time.
 #pragma once
 
 #include "boss/KivAbility.h"
+#include "boss/KivAbilityRockets.h"
 
-class KivAbilityPortalRockets : public KivAbilityPlaceholder {
+#include <array>
+#include <memory>
+
+namespace Kiv::Other {
+class Pancake;
+} // namespace Kiv::Other
+
+class KivAbilityPortalRockets : public KivAbility {
 public:
+    using Rocket = KivAbilityRockets::Rocket;
+
+    // The two portals: their displays sit at offsets from the boss centre, like the ability's.
+    class Portals : public orb::Node {
+    public:
+        // A portal's readiness; numbering fixed.
+        enum PortalState : int { Armed = 0, JustArrived = 1 };
+
+        struct Portal {
+            int state = Armed;
+            orb::Node* display = nullptr; // child; the armature display, or a plain node
+            orb::skeleton::ArmatureDisplay* armature = nullptr; // the same node; null without art
+        };
+
+        static constexpr float kPortalRadiusW = 0.05f;
+        static constexpr float kOpenSec = 0.4f;         // scale up, bouncing
+        static constexpr float kCloseSec = 0.4f;        // scale down, then hidden
+        static constexpr float kSpinDegPerSec = 360.0f; // while shown
+        static constexpr float kLoopSec = 1.0f;         // one cycle of "loop"
+        // The rings of a teleport, in multiples of W and seconds.
+        static constexpr float kRingLineW = 0.04f;
+        static constexpr float kRingStartW = 0.023f;
+        static constexpr float kRingEndW = 0.15f;
+        static constexpr float kRingSec = 0.6f;
+        static constexpr int kRingSegments = 40;
+        // Rings kept for reuse: three teleports may overlap (a ship that turns back in and out
+        // of a portal); one beyond that is made for the occasion and removes itself.
+        static constexpr int kPooledRings = 6;
+
+        // Allocates and initialises the portals for `hero`; null when a node cannot be made.
+        static orb::RefPtr<Portals> create(KivHero* hero);
+        Portals();
+        ~Portals() override;
+        // Stores the ship, loads the portal skeleton and builds both portals hidden and armed,
+        // and the ring pool. Missing art leaves plain nodes (one log line) that still teleport.
+        bool init(KivHero* hero);
+
+        // Draws the orbit angle and opens both portals there, opposite each other, armed.
+        void showPortals();
+        // Shrinks both portals away, then stops their spin and "loop" and hides them.
+        void hidePortals();
+        // The teleport check, portal 0 then portal 1: an armed portal holding the visible ship
+        // sends it to the other, which is disarmed until the ship has left it.
+        void checkPortlas();
+        // True when the ship is strictly within half the portal radius of `portal`'s centre.
+        bool inPortal(const Portal& portal) const;
+        // Portal 1 for portal 0, else portal 0.
+        Portal& getOtherPortal(const Portal& portal);
+        // The boss node's position in the game layer (three parents up); (0, 0) when unplaced.
+        orb::Vec2 getPositionBoss() const;
+
+        const std::array<Portal, 2>& getPortals() const { return portals; }
+        float getPortalRadius() const { return portalRadius; }
+        float getPortalScale() const { return portalScale; }
+        // The pooled rings (children of this node, hidden while idle).
+        const std::array<Kiv::Other::Pancake*, kPooledRings>& getRings() const { return rings; }
+
+    private:
+        // Sends the ship to `to`'s centre and disarms `to`; rings at both ends, the "port" sound.
+        void teleport(Portal& to);
+        void playRing(orb::Vec2 at);
+
+        std::array<Portal, 2> portals{};
+        std::unique_ptr<orb::skeleton::SkeletonFactory> factory;
+        float portalRadius = 0;
+        float portalScale = 1;
+        KivHero* hero = nullptr; // not owned
+        std::array<Kiv::Other::Pancake*, kPooledRings> rings{};
+    };
+
+    static constexpr int kRocketCount = 2;
+    static constexpr float kRocketRadiusW = 0.037f;
+    static constexpr float kLaunchGapSec = 1.1f;    // between the two launches
+    static constexpr float kJitterStepSec = 0.022f; // launch delay step (0.25 x 0.088 s), 0-4 times
+    static constexpr float kFlightSec = 6.0f;       // launch to finish
+    static constexpr float kLoopSec = 0.15f;        // one cycle of "loop" in flight
+    static constexpr float kTopSpeedW = 1.13f;      // W per second, before the 0-4 steps of 8 % / 4
+    static constexpr float kSpeedUpSec = 4.2f;      // from 0.3 x top speed to top speed
+    static constexpr float kTurnRate = 7.2f;        // homing term per second
+
     // Allocates and initialises the ability for `hero`; null when init fails.
     static orb::RefPtr<KivAbilityPortalRockets> createAbility(KivHero* hero) {
         return Kiv::Detail::createAbility<KivAbilityPortalRockets>(hero);
     }
+    KivAbilityPortalRockets();
+    ~KivAbilityPortalRockets() override;
+
+    // Loads the rocket skeleton, builds both rockets and trails hidden, then the portals; false
+    // only when a node cannot be made (missing art is logged once and leaves plain nodes).
+    bool init(KivHero* hero) override;
+    // Opens the portals, schedules both launches and finishes and starts the per-frame update.
+    void run() override;
+    // Puts out the first flying rocket (in list order) that touches the ship; true if one did.
+    bool isHit() override;
+    bool remove() override { return true; }
+    // Teleport check, then the homing step of every flying rocket; once both are done, stops
+    // itself, closes the portals and ends the attack.
+    void update(float dt) override;
+
+    const std::array<Rocket, kRocketCount>& getRockets() const { return rockets; }
+    float getRocketRadius() const { return rocketRadius; }
+    Portals* getPortals() const { return portals; }
+
+private:
+    void launch(int index);
+
+    float rocketRadius = 0;
+    std::unique_ptr<orb::skeleton::SkeletonFactory> factory;
+    std::array<Rocket, kRocketCount> rockets{};
+    Portals* portals = nullptr; // child
 };

@@ -283,9 +283,13 @@ protected:
     }
 };
 
+// Pinned to one attack so the state does not follow the others: the portal rockets' first
+// performance (over 7 s) is still on, so the level has not risen, and a homing rocket has found
+// the standing ship just after it blinked in, so it is no longer active.
 TEST_F(RunTest, HeadlessRunReportsItsState) {
     Options o = headless(120);
     o.seed = 5;
+    o.abilities = {Kiv::Abilities::Id::PortalRockets};
     o.reportPath = dataDir + "/report.json";
     const RunResult r = runGame(o);
     ASSERT_EQ(r.exitCode, 0) << r.error;
@@ -293,8 +297,8 @@ TEST_F(RunTest, HeadlessRunReportsItsState) {
     EXPECT_EQ(r.seed, 5);
     EXPECT_EQ(slurp(o.reportPath), r.report);
     for (const char* key : {"\"frames\": 120", "\"gameTime\": 2.000000", "\"seed\": 5",
-                            "\"score\": 0", "\"level\": 1", "\"stars\": 0", "\"stage\": 0",
-                            "\"angleDeg\": 90.000000", "\"state\": \"Stop\"", "\"active\": true"})
+                            "\"score\": 0", "\"level\": 0", "\"stars\": 0", "\"stage\": 0",
+                            "\"angleDeg\": 90.000000", "\"state\": \"Stop\"", "\"active\": false"})
         EXPECT_NE(r.report.find(key), std::string::npos) << key << "\n" << r.report;
     EXPECT_NE(r.summary.find("120 frames"), std::string::npos) << r.summary;
     // The platform opened the view under the game's own view name.
