@@ -1,8 +1,11 @@
-// The ring and an explosion on real GL (offscreen): the ring's border lands on its radius around
-// the ring's origin, and an explosion lights its centre and leaves nothing behind once over.
+// The ring, an explosion and the background on real GL (offscreen): the ring's border lands on
+// its radius around the ring's origin, an explosion lights its centre and leaves nothing behind
+// once over, and the background covers the whole frame with stars and turns teal on a level-up.
 // Each test writes its frame as a PNG into the render scratch folder.
+#include "arena/KivBg.h"
 #include "arena/KivBooms.h"
 #include "arena/Pancake.h"
+#include "data/Textures.h"
 #include "support/Assets.h"
 #include "support/GLFixture.h"
 #include "support/TestDir.h"
@@ -96,6 +99,47 @@ TEST_F(ArenaPixels, ExplosionLightsItsCentreThenLeavesNothing) {
         for (int x = 0; x < fbW_; x += 2)
             lit += lum(at(x, y)) > 10 ? 1 : 0;
     EXPECT_EQ(lit, 0);
+}
+
+TEST_F(ArenaPixels, BackgroundCoversTheFrameWithStarsAndTurnsTealOnALevelUp) {
+    Kiv::Textures::initAndPreload();
+    auto bg = KivBg::create();
+    ASSERT_TRUE(bg);
+    scene->addChild(bg.get());
+    orb::stepFrames(1);
+    const orb::Color4F magenta{1, 0, 1, 1};
+    const auto countWhere = [this](const auto& pred) {
+        int n = 0;
+        for (int y = 0; y < fbH_; ++y)
+            for (int x = 0; x < fbW_; ++x)
+                n += pred(at(x, y)) ? 1 : 0;
+        return n;
+    };
+    const auto uncovered = [](const Rgba& p) { return p.r > 200 && p.g < 40 && p.b > 200; };
+    const auto starLit = [](const Rgba& p) { return lum(p) > 90; };
+    // The gradient's own colour on row y: its darkest pixel (stars only add light).
+    const auto rowGround = [this](int y) {
+        Rgba best = at(0, y);
+        for (int x = 1; x < fbW_; ++x)
+            if (lum(at(x, y)) < lum(best)) best = at(x, y);
+        return best;
+    };
+
+    draw(scene.get(), magenta);
+    shoot("bg_idle.png");
+    EXPECT_EQ(countWhere(uncovered), 0) << "the gradient lies behind every pixel";
+    EXPECT_GT(countWhere(starLit), 20) << "stars at the first frame";
+    EXPECT_LT(lum(rowGround(95)), 40) << "deep blue at rest";
+
+    bg->onNotify(GameEvent::LevelUp, json98::Json(0));
+    orb::stepFrames(52); // the tint at its height, the warp held at 50x
+    draw(scene.get(), magenta);
+    shoot("bg_warp.png");
+    EXPECT_EQ(countWhere(uncovered), 0);
+    const Rgba top = rowGround(95), bottom = rowGround(2);
+    EXPECT_GT(top.g, 120) << "teal at the top";
+    EXPECT_GT(top.g, top.r + 80);
+    EXPECT_LT(lum(bottom), lum(top)) << "the gradient still darkens downwards";
 }
 
 } // namespace
