@@ -385,7 +385,10 @@ float bounceTime(float t) {
 float easeValue(Ease e, float t, float period) {
     switch (e) {
     case Ease::Linear: return t;
-    case Ease::ExponentialIn: return t == 0 ? 0 : std::pow(2.0f, 10 * (t - 1)) - 0.001f;
+    case Ease::ExponentialIn:
+        // The curve's small offset keeps it continuous at 0; the end is pinned so tweens land on
+        // their target.
+        return t == 0 ? 0 : t == 1 ? 1 : std::pow(2.0f, 10 * (t - 1)) - 0.001f;
     case Ease::ExponentialOut: return t == 1 ? 1 : -std::pow(2.0f, -10 * t) + 1;
     case Ease::SineIn: return -std::cos(t * kPi / 2) + 1;
     case Ease::SineOut: return std::sin(t * kPi / 2);

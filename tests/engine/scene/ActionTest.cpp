@@ -68,6 +68,7 @@ TEST_F(ActionTest, EasingCurvesHitTheirEndpointsAndKnownPoints) {
         {Ease::ExponentialOut, 0.1f, 0.5f},
         {Ease::ExponentialIn, 0, 0},
         {Ease::ExponentialIn, 0.9f, 0.499f},
+        {Ease::ExponentialIn, 1, 1},
         {Ease::SineIn, 1, 1},
         {Ease::SineOut, 0.5f, 0.70710677f},
         {Ease::SineInOut, 0.5f, 0.5f},
