@@ -1,12 +1,15 @@
 // Attacks that reach a ship nobody flies, through the run driver (--ability NAME, a seed): the
 // ship is hit once, after it has blinked in; with no star to revive it the game ends in that
 // frame and the boss starts nothing more; each performance before it lasts as long as it
-// promises.
+// promises. With stars to spend, the ship outlives a performance.
 #include "app/RunDriver.h"
 #include "boss/AbilityNames.h"
 #include "game/GameFixture.h"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace gametest {
 namespace {
@@ -56,6 +59,73 @@ TEST_F(IdleShipTest, TheAttackHitsTheStandingShipOnce) {
         if (c.performanceFrames > 0) {
             for (size_t k = 0; k < ends.size(); ++k)
                 EXPECT_EQ(ends[k] - starts[k]["frame"].get<int>(), c.performanceFrames) << k;
+        }
+    }
+}
+
+// With two stars the standing ship is revived after each hit and outlives portal rockets
+// performances. A rocket that hits is put out; a performance whose two rockets both hit is over in
+// the frame of the second hit, with no explosion; otherwise the rockets left explode 6 s after
+// their launch and it lasts 7.1 s to 7.2 s. The next one starts 0.4 s after each end.
+TEST_F(IdleShipTest, TwoStarsOutlivePortalRocketsPerformances) {
+    struct Case {
+        long seed;
+        bool firstBothHit; // both rockets of the first performance reach the ship
+    };
+    for (Case c : {Case{5, true}, Case{9, false}}) {
+        SCOPED_TRACE("seed " + std::to_string(c.seed));
+        const std::string dir = dataDir + "stars" + std::to_string(c.seed) + "/";
+        std::filesystem::create_directories(dir);
+        orb::FileUtils::getInstance()->setWritablePath(dir);
+        Kiv::GD::Shared::getInstance()->getSaved().initGDFile();
+        Kiv::GD::Shared::getInstance()->getSaved().set("CNT_STARS", orb::Value(2));
+        Kiv::Run::Options o;
+        o.mode = Kiv::Run::Mode::Headless;
+        o.frames = Kiv::Run::framesForSeconds(20);
+        o.seed = c.seed;
+        o.abilities = {Id::PortalRockets};
+        o.dataDir = dir;
+        o.assetsDir = ORB_TEST_ASSETS;
+        o.quiet = true;
+        const Kiv::Run::RunResult r = Kiv::Run::runGame(o);
+        ASSERT_EQ(r.exitCode, 0) << r.error;
+        const nlohmann::json report = nlohmann::json::parse(r.report);
+
+        std::vector<int> hits, ends, booms, revives, gameEnds;
+        for (const auto& e : report["events"]) {
+            const int frame = e["frame"].get<int>();
+            if (e["event"] == "HeroHit") hits.push_back(frame);
+            if (e["event"] == "AbilityEnd") ends.push_back(frame);
+            if (e["event"] == "Boom") booms.push_back(frame);
+            if (e["event"] == "HeroRevive") revives.push_back(frame);
+            if (e["event"] == "GameEnd") gameEnds.push_back(frame);
+        }
+        ASSERT_EQ(revives.size(), 2u);
+        ASSERT_EQ(gameEnds.size(), 1u) << "the third hit ends the game";
+        ASSERT_EQ(hits.size(), 3u);
+        EXPECT_EQ(gameEnds[0], hits[2]);
+        const auto& starts = report["abilities"];
+        ASSERT_EQ(starts.size(), ends.size() + 1) << "the last one runs when the game ends";
+        const auto within = [](const std::vector<int>& frames, int from, int to) {
+            return std::count_if(frames.begin(), frames.end(),
+                                 [&](int f) { return f >= from && f <= to; });
+        };
+        for (size_t k = 0; k < ends.size(); ++k) {
+            SCOPED_TRACE("performance " + std::to_string(k));
+            const int start = starts[k]["frame"].get<int>();
+            const auto hit = within(hits, start, ends[k]);
+            if (hit == 2) {
+                EXPECT_EQ(within(hits, ends[k], ends[k]), 1) << "over with the second hit";
+                EXPECT_EQ(within(booms, start, ends[k]), 0);
+            } else {
+                EXPECT_GE(ends[k] - start, 426);
+                EXPECT_LE(ends[k] - start, 433);
+                EXPECT_EQ(within(booms, start, ends[k]), 2 - hit);
+            }
+            if (k == 0) {
+                EXPECT_EQ(hit == 2, c.firstBothHit);
+            }
+            EXPECT_EQ(starts[k + 1]["frame"].get<int>(), ends[k] + 24);
         }
     }
 }
