@@ -1,2 +1,213 @@
-// KivAbilityPopcorn: placeholder; the attack itself is not built yet.
+// KivAbilityPopcorn: the paw's entrance, slaps and withdrawal, the popcorn grid and its fall, and
+// the popcorn hit test.
+//
+// Random draws, in order, all at the launch 1.2 s into a run: first the column of every planned
+// slot (drawn again while an earlier slot of its row holds that column), then for every slot its
+// fall shortening, its number of turns and its turning direction. The grid is anchored at the
+// game layer's left edge, not at the boss, and every row falls at the same speed: the fall time
+// of a row is its share of the distance the virtual row r covers in 16 s.
 #include "boss/KivAbilityPopcorn.h"
+
+#include "core/KivHero.h"
+#include "data/KivGameSounds.h"
+#include "data/Textures.h"
+
+#include "base/Log.h"
+#include "render/Sprite.h"
+#include "scene/Action.h"
+#include "scene/Director.h"
+#include "skeleton/SkeletonFactory.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+constexpr double kW = 360.0;             // design width, the unit of every size
+constexpr double kPawLengthW = 0.45;     // the paw's "paw" slot is drawn this tall
+constexpr double kCellW = 0.15;          // column width of the grid
+constexpr float kPopRadiusShare = 0.15f; // of a cell: a popcorn's collision radius
+constexpr float kPawClearanceW = 0.1f;   // the paw rests this far above the visible top
+constexpr float kRowsPerColumnFill = 3.5f;
+constexpr float kStaggerShare = 0.25f; // of a cell: even rows shift right, odd rows left
+constexpr long kShortenChoices = 5;    // a fall is shortened by 0 to 4 steps ...
+constexpr float kShortenStep = 0.076f; // ... of 7.6 % each
+constexpr long kTurnChoices = 10;      // a popcorn turns (m + 5) x 60 degrees, m in 0 .. 9
+constexpr long kMinTurnSteps = 5;
+constexpr float kTurnStepDeg = 60.0f;
+
+// Mipmaps and smooth, clamped sampling for every slot texture: the paw is drawn smaller than
+// its art.
+void smoothSlotTextures(orb::skeleton::ArmatureDisplay* display) {
+    const orb::TexParams params{orb::texparam::kLinearMipmapLinear, orb::texparam::kLinear,
+                                orb::texparam::kClampToEdge, orb::texparam::kClampToEdge};
+    for (orb::skeleton::Slot* slot : display->getArmature()->getSlots()) {
+        for (orb::Sprite* sprite : slot->getDisplayList()) {
+            if (!sprite || !sprite->getTexture()) continue;
+            sprite->getTexture()->generateMipmap();
+            sprite->getTexture()->setTexParameters(params);
+        }
+    }
+}
+} // namespace
+
+KivAbilityPopcorn::KivAbilityPopcorn()
+    : factory(std::make_unique<orb::skeleton::SkeletonFactory>()) {}
+KivAbilityPopcorn::~KivAbilityPopcorn() = default;
+
+KivAbilityPopcorn::Grid KivAbilityPopcorn::gridFor(float spanLength, float cell) {
+    Grid g;
+    if (!(cell > 0) || !(spanLength >= cell)) return g;
+    g.columns = static_cast<int>(spanLength / cell);
+    g.rows = static_cast<int>(static_cast<float>(kPopcornCount / g.columns) * kRowsPerColumnFill);
+    // More columns than popcorns leaves no row; the popcorn of a row needs distinct columns.
+    if (g.rows < 1) return Grid{};
+    g.perRow = kPopcornCount / g.rows;
+    if (g.perRow > g.columns) g.perRow = g.columns;
+    return g;
+}
+
+bool KivAbilityPopcorn::init(KivHero* h) {
+    if (!orb::Node::init()) return false;
+    hero = h;
+    const bool haveSkeleton = factory->loadDragonBonesData("paw/Paw_ske.json", "") != nullptr;
+    const bool haveAtlas = factory->loadTextureAtlasData("paw/Paw_tex.json", "", 0) != nullptr;
+
+    pawLength = static_cast<float>(kPawLengthW * kW);
+    orb::RefPtr<orb::skeleton::ArmatureDisplay> display;
+    if (haveSkeleton && haveAtlas) display = factory->buildArmatureDisplay("Armature", "", "");
+    orb::RefPtr<orb::Node> node = display;
+    if (!display) {
+        ORB_LOGW("PAW", "paw skeleton unavailable; the paw is a plain node");
+        node = orb::Node::create();
+    } else {
+        smoothSlotTextures(display.get());
+        const orb::skeleton::Slot* slot = display->getArmature()->getSlot("paw");
+        const orb::Sprite* sprite = slot ? slot->getDisplay() : nullptr;
+        const float height = sprite ? sprite->getContentSize().height : 0.0f;
+        if (height > 0) display->setScale(pawLength / height);
+    }
+    node->setVisible(false);
+    node->setRotation(180.0f); // the art reaches up; the paw comes down from the top
+    addChild(node.get());
+    paw = node.get();
+    armature = display.get();
+
+    cellSize = static_cast<float>(kCellW * kW);
+    popRadius = kPopRadiusShare * cellSize;
+    span = 2.0f * (hero ? hero->getOrbitRadius() : 0.0f);
+
+    orb::Texture* texture = Kiv::Textures::get(Kiv::Textures::ID::Popcorn);
+    for (orb::Sprite*& popcorn : popcorns) {
+        orb::RefPtr<orb::Sprite> sprite =
+            texture ? orb::Sprite::createWithTexture(texture) : orb::Sprite::create();
+        // The collision circle passes through the corners of the square image.
+        const float width = sprite->getContentSize().width;
+        if (width > 0) sprite->setScale(2.0f * popRadius / std::sqrt(2.0f) / width);
+        sprite->setVisible(false);
+        addChild(sprite.get());
+        popcorn = sprite.get();
+    }
+    return true;
+}
+
+void KivAbilityPopcorn::run() {
+    stopAllActions();
+    for (orb::Sprite* popcorn : popcorns) {
+        popcorn->stopAllActions();
+        popcorn->setVisible(false);
+    }
+
+    const float a = orb::Director::getInstance()->getVisibleSize().height * 0.5f;
+    const orb::Vec2 start(0.0f, a + pawLength + kPawClearanceW * static_cast<float>(kW));
+    const orb::Vec2 rest(0.0f, a + kPawClearanceW * static_cast<float>(kW));
+    grid = gridFor(span, cellSize);
+
+    paw->stopAllActions();
+    paw->setPosition(start);
+    paw->setVisible(true);
+    if (armature) {
+        orb::skeleton::AnimationState* state = armature->getAnimation()->fadeIn(
+            "hit", -1, -1, 0, "", orb::skeleton::FadeOutMode::SameLayerAndGroup, false, true, true,
+            true);
+        if (state) state->setTimeScale(state->getTotalTime() / kSlapSec);
+    }
+    paw->runAction(orb::moveTo(kPawInSec, rest).get());
+
+    runAction(orb::repeat(orb::sequence({orb::delayTime(kSlapHitSec), orb::callFunc([this] {
+                                             shakeGame(kSlapForce, kSlapShakeSec);
+                                             KivGameSounds::getInstance()->play("bit_cat");
+                                         }),
+                                         orb::delayTime(kSlapSec - kSlapHitSec)}),
+                          kSlapCount)
+                  .get());
+    runAction(orb::sequence({orb::delayTime(kLaunchSec), orb::callFunc([this, a] { launch(a); }),
+                             orb::delayTime(kFallSec), orb::callFunc([this] {
+                                 for (orb::Sprite* popcorn : popcorns)
+                                     popcorn->setVisible(false);
+                                 paw->setVisible(false);
+                                 endAbility();
+                             })})
+                  .get());
+    runAction(
+        orb::sequence({orb::delayTime(kPawOutAtSec), orb::callFunc([this, start] {
+                           if (armature) armature->getAnimation()->stop("hit");
+                           paw->runAction(
+                               orb::eased(orb::moveTo(kPawOutSec, start), orb::Ease::SineIn).get());
+                       })})
+            .get());
+}
+
+void KivAbilityPopcorn::launch(float a) {
+    const int k = grid.perRow;
+    const int count = grid.count();
+    if (count <= 0) return;
+
+    std::array<int, kPopcornCount> column{};
+    for (int i = 0; i < count; ++i) {
+        const int rowStart = (i / k) * k;
+        bool taken = true;
+        while (taken) {
+            column[i] = static_cast<int>(lrand48() % grid.columns);
+            taken = false;
+            for (int j = rowStart; j < i; ++j)
+                taken = taken || column[j] == column[i];
+        }
+    }
+
+    const float yEnd = -kEndLineShare * a;
+    const float yTop = a + kRowGapShare * cellSize * static_cast<float>(grid.rows);
+    const float bossX = getPositionBoss().x;
+    for (int i = 0; i < count; ++i) {
+        const int q = i / k;
+        const float stagger = (q % 2 == 0 ? kStaggerShare : -kStaggerShare) * cellSize;
+        const float x = static_cast<float>(column[i]) * cellSize + 0.5f * cellSize + stagger +
+                        2.0f * popRadius - bossX;
+        const float yStart = a + kRowGapShare * cellSize * static_cast<float>(q);
+        float t = kFallSec * std::fabs(yStart - yEnd) / std::fabs(yEnd - yTop);
+        t = t - static_cast<float>(lrand48() % kShortenChoices) * kShortenStep * t;
+        const long m = lrand48() % kTurnChoices;
+        const float s = (lrand48() & 1) ? -1.0f : 1.0f;
+
+        orb::Sprite* popcorn = popcorns[i];
+        popcorn->setPosition(orb::Vec2(x, yStart));
+        popcorn->setRotation(0.0f);
+        popcorn->setVisible(true);
+        popcorn->runAction(
+            orb::spawn({orb::moveTo(t, orb::Vec2(x, yEnd)),
+                        orb::rotateBy(t, s * static_cast<float>(m + kMinTurnSteps) * kTurnStepDeg)})
+                .get());
+    }
+}
+
+bool KivAbilityPopcorn::isHit() {
+    if (!hero) return false;
+    const orb::Vec2 boss = getPositionBoss();
+    const orb::Vec2 ship = hero->getPosition();
+    const float reach = popRadius + hero->getCollisionRadius();
+    // Every popcorn, shown or not: unlaunched ones rest at the boss centre and finished ones
+    // below the screen, both out of the ship's reach.
+    for (const orb::Sprite* popcorn : popcorns) {
+        if ((popcorn->getPosition() + boss).distance(ship) < reach) return true;
+    }
+    return false;
+}
