@@ -5,6 +5,7 @@
 #include "app/KivGameScene.h"
 #include "core/KivGame.h"
 #include "core/KivObserver.h"
+#include "data/Textures.h"
 #include "support/Assets.h"
 #include "support/ScratchDir.h"
 
@@ -21,9 +22,12 @@ namespace {
 
 constexpr int kFirstStartFrame = 24; // the boss starts its first attack 0.4 s into the game
 
-// The generated assets, and fresh saved data (no stars) in a scratch folder of the build tree.
+// The generated assets, and fresh saved data (no stars) in a scratch folder of the build tree;
+// the registry's images loaded as the intro loads them (without them every sprite the attacks
+// take from the registry would be an untextured quad, batched and drawn unlike the game's).
 void useAssets() {
     orbtest::useGeneratedAssets(orbtest::freshScratchDir("bench", "attacks").string() + "/");
+    Kiv::Textures::initAndPreload();
 }
 
 void stepAndDraw(orb::Renderer& renderer) {
@@ -49,7 +53,7 @@ void measure(benchmark::State& state, const Window& window) {
     orb::Director* d = orb::Director::getInstance();
     const int skip = kFirstStartFrame + static_cast<int>(window.fromSec * 60.0 + 0.5);
 
-    uint64_t frames = 0, allocs = 0, peak = 0;
+    uint64_t frames = 0, allocs = 0, peak = 0, peakDraws = 0;
     double seconds = 0;
     bool hit = false;
     for (auto _ : state) {
@@ -83,6 +87,7 @@ void measure(benchmark::State& state, const Window& window) {
             const uint64_t before = bench::allocationCount();
             stepAndDraw(*renderer);
             peak = std::max(peak, bench::allocationCount() - before);
+            peakDraws = std::max(peakDraws, uint64_t{renderer->getLastFrameStats().drawCalls});
         }
         const auto t1 = std::chrono::steady_clock::now();
         allocs += bench::allocationCount() - a0;
@@ -99,6 +104,7 @@ void measure(benchmark::State& state, const Window& window) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / n;
     state.counters["us_per_frame"] = seconds * 1e6 / n;
     state.counters["peak_frame_allocs"] = static_cast<double>(peak);
+    state.counters["peak_draw_calls"] = static_cast<double>(peakDraws);
     state.counters["ship_hit"] = hit ? 1 : 0;
 }
 

@@ -4,8 +4,9 @@
 //
 // Each iteration builds the scene anew and steps it, untimed, to the window's start, so every
 // iteration measures the same frames. Counters: allocs_per_frame, us_per_frame (the window's
-// frames only), peak_frame_allocs (the most in one frame), and ship_hit (1 when the ship was
-// hit before or in the window: the figures then include the kill).
+// frames only), peak_frame_allocs (the most in one frame), peak_draw_calls (the most draw calls
+// of one whole frame, everything on screen), and ship_hit (1 when the ship was hit before or in
+// the window: the figures then include the kill).
 #pragma once
 
 #include "boss/AbilityNames.h"
