@@ -2,8 +2,8 @@
 //
 // The stream is splitmix64, kept in this object, so the game's lrand48() draws are the same
 // with or without the player. One finger (id 0) or the arrow keys; decisions fall on whole
-// fixed steps. The end-panel phases draw from the same stream, so a run with game after game
-// replays exactly.
+// fixed steps. The end-panel and menu phases draw from the same stream, so a run with game
+// after game replays exactly.
 #include "app/Autoplay.h"
 
 #include "scene/Director.h"
@@ -57,14 +57,29 @@ void Autoplay::release() {
         0, orb::Vec2(o.x + v.width * (left_ ? 0.25f : 0.75f), o.y + v.height * 0.5f));
 }
 
-void Autoplay::gameEnded(uint64_t frame, orb::Vec2 replayButton) {
+void Autoplay::tapLater(uint64_t at, orb::Vec2 button) {
     // A person lets go when the ship is gone; the finger lifts at the next step, since input
     // sent from inside the game's own events would not replay at the same moment.
     if (holding_) pending_ = Pending::Hold;
     holding_ = false;
-    replayButton_ = replayButton;
+    button_ = button;
     phase_ = Phase::Panel;
-    nextChange_ = frame + static_cast<uint64_t>(range(kPanelPauseMinFrames, kPanelPauseMaxFrames));
+    nextChange_ = at;
+}
+
+void Autoplay::gameEnded(uint64_t frame, orb::Vec2 replayButton) {
+    tapLater(frame + static_cast<uint64_t>(range(kPanelPauseMinFrames, kPanelPauseMaxFrames)),
+             replayButton);
+}
+
+void Autoplay::menuShown(uint64_t frame, orb::Vec2 playButton) {
+    tapLater(frame + kMenuPauseFrames, playButton);
+}
+
+void Autoplay::wait() {
+    if (holding_) pending_ = Pending::Hold;
+    holding_ = false;
+    phase_ = Phase::Idle;
 }
 
 void Autoplay::gameStarted(uint64_t frame) {
@@ -81,7 +96,7 @@ void Autoplay::stepPanel(uint64_t frame) {
     case Phase::Panel:
     case Phase::AwaitingGame: {
         // A finger lands near the button's centre, never exactly on it.
-        tapPoint_ = replayButton_ + orb::Vec2(float(range(-6, 6)), float(range(-6, 6)));
+        tapPoint_ = button_ + orb::Vec2(float(range(-6, 6)), float(range(-6, 6)));
         ed->dispatchTouchBegan(0, tapPoint_);
         phase_ = Phase::Tapping;
         nextChange_ = frame + static_cast<uint64_t>(range(kTapMinFrames, kTapMaxFrames));
@@ -92,7 +107,8 @@ void Autoplay::stepPanel(uint64_t frame) {
         phase_ = Phase::AwaitingGame;
         nextChange_ = frame + static_cast<uint64_t>(kRetapFrames);
         break;
-    case Phase::Playing: break;
+    case Phase::Playing:
+    case Phase::Idle: break;
     }
 }
 
@@ -105,7 +121,7 @@ void Autoplay::step(uint64_t frame) {
     case Pending::None: break;
     }
     pending_ = Pending::None;
-    if (frame < nextChange_) return;
+    if (frame < nextChange_ || phase_ == Phase::Idle) return;
     if (phase_ != Phase::Playing) {
         stepPanel(frame);
         return;

@@ -62,6 +62,7 @@ std::string writeInputLog(const InputLog& log) {
             out += std::string(i ? "," : "") + Kiv::Abilities::name(log.abilities[i]);
         out += "\n";
     }
+    if (log.start != Start::Game) out += std::string("start ") + startName(log.start) + "\n";
     for (const InputEvent& e : log.events) {
         if (isTouch(e.kind)) {
             std::snprintf(line, sizeof line, "%" PRIu64 " %s %d %.9g %.9g\n", e.frame,
@@ -166,6 +167,17 @@ bool readInputLog(const std::string& text, InputLog& out, std::string& error) {
             std::string why;
             if (t.size() != 2 || !Kiv::Abilities::parseList(t[1], log.abilities, why))
                 return fail("bad abilities" + (why.empty() ? std::string() : ": " + why));
+            continue;
+        }
+        if (t[0] == "start") {
+            bool known = false;
+            for (Start where : {Start::Intro, Start::Menu, Start::Game}) {
+                if (t.size() == 2 && t[1] == startName(where)) {
+                    log.start = where;
+                    known = true;
+                }
+            }
+            if (!known) return fail("bad start (intro, menu or game)");
             continue;
         }
         if (t[0] == "frames") {

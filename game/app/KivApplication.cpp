@@ -1,22 +1,19 @@
 // KivApplication: view set-up, the first scene, background / foreground, the start hook.
 //
-// Until the intro exists, launch does the intro's preparation itself (search paths "images"
-// then "db", the texture registry, the sound singleton, the services facade, every animation
-// atlas image) so that the game scene finds everything it needs; the intro takes that over
-// when it lands. The game's settings file is read here, once per launch.
+// The intro loads everything while its logo shows; a launch that starts past it (tests,
+// benchmarks, replays start in a game) runs the same loading step first, so every scene finds
+// what it needs. The game's settings file is read here, once per launch.
 #include "app/KivApplication.h"
 
 #include "app/KivGameScene.h"
+#include "app/KivIntro.h"
+#include "app/KivMenuMain.h"
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
-#include "data/Textures.h"
 
 #include "base/Log.h"
-#include "platform/FileUtils.h"
-#include "platform/KivServices.h"
 #include "scene/Director.h"
 #include "scene/Scene.h"
-#include "skeleton/SkeletonFactory.h"
 
 #include <algorithm>
 #include <memory>
@@ -26,19 +23,9 @@ constexpr float kDesignW = 360, kDesignH = 640;
 constexpr float kSmallW = 480, kSmallH = 320;
 constexpr float kMediumW = 1024, kMediumH = 768;
 constexpr float kLargeW = 2048, kLargeH = 1536;
-
-// Every character's atlas, in the preloading order (repeats included: a second load of the
-// same atlas decodes nothing).
-constexpr const char* kPreloadAtlases[] = {
-    "boom_3/Boom_3_tex.json",     "boss_new/Boss_new_tex.json", "heart/Heart_tex.json",
-    "heart/Heart_tex.json",       "ship_2/Ship_2_tex.json",     "rocket_3/Rocket_3_tex.json",
-    "pony/Pony_tex.json",         "bee/Bee_tex.json",           "paw/Paw_tex.json",
-    "rocket_2/Rocket_2_tex.json", "rocket_4/Rocket_4_tex.json", "portal/Portal_tex.json",
-    "cat/Cat_tex.json",           "rocket_3/Rocket_3_tex.json",
-};
 } // namespace
 
-KivApplication::KivApplication() = default;
+KivApplication::KivApplication(FirstScene first) : first_(first) {}
 KivApplication::~KivApplication() = default;
 
 float KivApplication::contentScaleForFrameHeight(float h) {
@@ -61,25 +48,20 @@ bool KivApplication::launch() {
     director->setDesignResolutionSize(kDesignW, kDesignH, orb::ResolutionPolicy::NoBorder);
     director->setContentScaleFactor(contentScaleForFrameHeight(director->getFrameSize().height));
 
-    // The intro's preparation, until the intro exists.
-    director->setProjection(orb::Projection::_2D);
-    auto* files = orb::FileUtils::getInstance();
-    files->addSearchPath("images"); // appended after the default paths; never twice
-    files->addSearchPath("db");
     Kiv::GD::Shared::getInstance()->getConst().settings = Kiv::GD::GameSettings::load();
-    Kiv::Textures::initAndPreload();
-    KivGameSounds::getInstance();
-    KivServices::getInstance()->init();
-    {
-        // A throw-away factory: only the atlas images matter, and they stay in the texture
-        // cache after it goes, so no scene decodes one mid-game.
-        orb::skeleton::SkeletonFactory preloader;
-        for (const char* atlas : kPreloadAtlases)
-            preloader.loadTextureAtlasData(atlas, "", 0);
-        KivServices::getInstance()->getAdmob().cache(KivServices::Admob::ID::GameOver);
-    }
 
-    auto scene = KivGameScene::createScene();
+    orb::RefPtr<orb::Scene> scene;
+    switch (first_) {
+    case FirstScene::Intro: scene = KivIntro::createScene(); break;
+    case FirstScene::Menu:
+        KivIntro::initAll();
+        scene = KivMenuMain::createScene();
+        break;
+    case FirstScene::Game:
+        KivIntro::initAll();
+        scene = KivGameScene::createScene();
+        break;
+    }
     if (!scene) return false;
     director->runWithScene(scene.get());
     return true;
@@ -95,10 +77,10 @@ void KivApplication::willEnterForeground() {
     KivGameSounds::getInstance()->frozeMusic(false);
 }
 
-KivApplication* KivApplication::startHook() {
+KivApplication* KivApplication::startHook(FirstScene first) {
     static std::unique_ptr<KivApplication> app;
     ORB_LOGD("main", "start hook: creating the application");
     app.reset(); // a previous application goes before the next one exists
-    app = std::make_unique<KivApplication>();
+    app = std::make_unique<KivApplication>(first);
     return app.get();
 }

@@ -1,18 +1,19 @@
 // KivApplication: the application object the engine drives. On launch it sets the frame rate,
-// the design resolution (360 × 640, no border) and the content scale, prepares what the intro
-// will later prepare (search paths, sounds, services) and runs the first scene; it pauses and
-// resumes the frame loop and the music with the app.
+// the design resolution (360 × 640, no border) and the content scale, reads the game's settings
+// and runs the first scene: the intro (which preloads everything), or for runs that skip it the
+// main menu or a game, after the intro's loading step. It pauses and resumes the frame loop and
+// the music with the app.
 //
-// It has no members of its own and owns nothing but what the engine's Application owns. The
-// start hook creates the one instance and keeps it. Main thread only.
+// Its one member is the choice of first scene. The start hook creates the one instance and keeps
+// it. Main thread only.
 #pragma once
 
 #include "platform/Application.h"
 
 class KivApplication : public orb::Application {
 public:
-    // Name of the GL view (the window's title) the platform creates before launch.
-    static constexpr const char* kViewName = "MyGame";
+    // The window's title: the game's name.
+    static constexpr const char* kWindowTitle = "Veltranix";
     // The application's name: the folder of the player's saved data.
     static constexpr const char* kAppName = "veltranix";
     // A desktop window keeps a portrait view with bars around it: no narrower than 9:21 (the
@@ -20,10 +21,14 @@ public:
     static constexpr float kMinViewAspect = 9.0f / 21.0f;
     static constexpr float kMaxViewAspect = 3.0f / 4.0f;
 
-    KivApplication();
+    // Where a launch starts: the intro (a player's launch), or past it, loaded, at the main menu
+    // or in a game.
+    enum class FirstScene { Intro, Menu, Game };
+
+    explicit KivApplication(FirstScene first = FirstScene::Intro);
     ~KivApplication() override;
 
-    // Sets up the view and runs the first scene (for now straight into a game scene).
+    // Sets up the view and runs the first scene; false when it cannot be built.
     bool launch() override;
     // Stops the frame loop and pauses the music.
     void didEnterBackground() override;
@@ -37,6 +42,10 @@ public:
     static float contentScaleForFrameHeight(float frameHeightPx);
 
     // The start hook: logs one line under "main", destroys any previous application and
-    // creates a new one, kept until the next call or process exit. Never null.
-    static KivApplication* startHook();
+    // creates a new one starting at `first`, kept until the next call or process exit. Never
+    // null.
+    static KivApplication* startHook(FirstScene first = FirstScene::Intro);
+
+private:
+    FirstScene first_;
 };

@@ -6,21 +6,16 @@
 // under a tag so that the second replay call of the same notification replaces the first.
 #include "app/KivGameScene.h"
 
+#include "app/KivMenuMain.h"
 #include "core/KivGame.h"
 #include "data/KivGameSounds.h"
 
-#include "base/Log.h"
 #include "platform/KivServices.h"
 #include "scene/Action.h"
 #include "scene/Director.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "ui/KivGameUI.h"
-
-namespace {
-// The main menu's scene; null until the menu exists.
-orb::RefPtr<orb::Scene> createMenuMainScene() { return nullptr; }
-} // namespace
 
 orb::RefPtr<orb::Scene> KivGameScene::createScene() {
     auto scene = orb::Scene::create();
@@ -109,10 +104,7 @@ void KivGameScene::gotoMenuMain() {
     auto& admob = KivServices::getInstance()->getAdmob();
     admob.show(KivServices::Admob::ID::GameOver);
     admob.cache(KivServices::Admob::ID::GameOver);
-    if (auto menu = createMenuMainScene()) {
+    // The music plays on until the menu starts its own track.
+    if (auto menu = KivMenuMain::createScene())
         orb::Director::getInstance()->replaceScene(menu.get());
-    } else {
-        ORB_LOGI("SCENE", "no main menu yet; the back key ends the run");
-        orb::Director::getInstance()->end();
-    }
 }

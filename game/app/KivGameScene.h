@@ -33,7 +33,7 @@ public:
     void onNotify(GameEvent event, json98::Json payload) override;
     // Freezes the whole old game and builds a new game scene 0.2 s later.
     void replaceGame();
-    // Leaves at once for the main menu (ends the run while no menu exists).
+    // Leaves at once for the main menu (the game is dropped with no end-of-game handling).
     void gotoMenuMain();
 
     KivGame* getGame() const { return game_; }

@@ -10,6 +10,8 @@
 #include "app/InputLog.h"
 #include "app/KivApplication.h"
 #include "app/KivGameScene.h"
+#include "app/KivIntro.h"
+#include "app/KivMenuMain.h"
 #include "boss/AbilityNames.h"
 #include "boss/KivBoss.h"
 #include "core/KivGame.h"
@@ -27,6 +29,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -186,6 +189,8 @@ struct Session {
     int revives = 0; // stars spent on revives
     EventLog events{&nextFrame};
     std::vector<std::string> abilityRuns; // {"frame":N,"name":"..."} per attack started
+    std::vector<std::string> scenes;      // {"frame":N,"name":"..."} per scene change
+    const orb::Scene* lastScene = nullptr;
     std::unique_ptr<InputRecorder> recorder;
     std::unique_ptr<InputPlayer> player;
     std::unique_ptr<Autoplay> autoplay;
@@ -211,6 +216,30 @@ struct Session {
             }
             attachedGame = game;
         }
+    }
+
+    // Logs a change of the running scene (applied at the start of `step`) and tells the
+    // built-in player what it now looks at.
+    void noteScene(uint64_t step) {
+        orb::Scene* running = orb::Director::getInstance()->getRunningScene();
+        if (!running || running == lastScene) return;
+        lastScene = running;
+        const char* name = nullptr;
+        if (KivIntro::fromScene(running)) {
+            name = "intro";
+            if (autoplay) autoplay->wait();
+        } else if (KivMenuMain* menu = KivMenuMain::fromScene(running)) {
+            name = "menu";
+            if (autoplay && menu->playButton)
+                autoplay->menuShown(step, menu->playButton->getParent()->convertToWorldSpace(
+                                              menu->playButton->getPosition()));
+        } else if (KivGameScene::fromScene(running)) {
+            name = "game";
+        } else {
+            return; // not one of the game's scenes
+        }
+        scenes.push_back("{\"frame\":" + std::to_string(step) + ",\"name\":" + jsonString(name) +
+                         "}");
     }
 
     // Counts revives; at the end of a game, shows the built-in player where replay is. The
@@ -252,6 +281,10 @@ std::string buildReport(const Session& s, uint64_t frames, long seed) {
     out += "  \"best\": " + std::to_string(gd->getSaved().get("SCORE").asInt()) + ",\n";
     out += "  \"revives\": " + std::to_string(s.revives) + ",\n";
     out += "  \"games\": " + std::to_string(s.games) + ",\n";
+    out += "  \"scenes\": [";
+    for (size_t i = 0; i < s.scenes.size(); ++i)
+        out += (i ? ",\n    " : "\n    ") + s.scenes[i];
+    out += s.scenes.empty() ? "],\n" : "\n  ],\n";
     const KivBoss* boss = game ? game->getBoss() : nullptr;
     out += "  \"stage\": " + std::to_string(boss ? boss->getStage() : -1) + ",\n";
     out += "  \"abilities\": [";
@@ -377,7 +410,7 @@ RunResult runGame(const Options& options) {
     config.mode = engineMode(options.mode);
     // The platform opens the view before launch, so its names are given here.
     config.appName = KivApplication::kAppName;
-    config.title = KivApplication::kViewName;
+    config.title = KivApplication::kWindowTitle;
     config.minViewAspect = KivApplication::kMinViewAspect;
     config.maxViewAspect = KivApplication::kMaxViewAspect;
     config.barColor = kBarColor;
@@ -399,6 +432,7 @@ RunResult runGame(const Options& options) {
 
     config.beforeStep = [&s](uint64_t step) {
         s.nextFrame = step;
+        s.noteScene(step); // the first scene, before the player's first input
         if (s.wantRecorder && !s.recorder)
             s.recorder = std::make_unique<InputRecorder>([&s] { return s.nextFrame; });
         s.attachToRunningGame();
@@ -408,6 +442,7 @@ RunResult runGame(const Options& options) {
             orb::kFixedStep * double(orb::Director::getInstance()->getScheduler()->getTimeScale());
     };
     config.afterStep = [&s](uint64_t step) {
+        s.noteScene(step);
         s.nextFrame = step + 1;
         s.attachToRunningGame();
         if (!s.screenshotTaken && !s.screenshotPath.empty() && step >= s.screenshotFrame) {
@@ -418,8 +453,21 @@ RunResult runGame(const Options& options) {
         }
     };
 
+    // A seeded run's intro and menu draw (the flights) from the same sequence every time; each
+    // game seeds again when it is created.
+    if (seeds->isFixed()) srand48(seeds->next());
+    // A replay starts where its recording did, unless --start says otherwise.
+    const Start start =
+        !options.start && !options.replayPath.empty() ? replay.start : firstScene(options);
+    KivApplication::FirstScene first = KivApplication::FirstScene::Game;
+    switch (start) {
+    case Start::Intro: first = KivApplication::FirstScene::Intro; break;
+    case Start::Menu: first = KivApplication::FirstScene::Menu; break;
+    case Start::Game: first = KivApplication::FirstScene::Game; break;
+    }
+
     orb::Director::getInstance()->reset();
-    KivApplication* app = KivApplication::startHook();
+    KivApplication* app = KivApplication::startHook(first);
     const int rc = app->run(config);
     const uint64_t ran = app->getStepCount();
 
@@ -444,6 +492,7 @@ RunResult runGame(const Options& options) {
         log.seed = result.seed;
         log.frames = ran;
         log.abilities = abilities;
+        log.start = start;
         if (s.recorder) log.events = s.recorder->events();
         std::string why;
         if (!writeFile(options.recordPath, writeInputLog(log), why)) {
@@ -477,6 +526,8 @@ int runMain(int argc, char** argv) {
     case ParseStatus::Error: std::cerr << "veltranix: " << error << "\n"; return 2;
     case ParseStatus::Ok: break;
     }
+    // Service calls and start-up notes are debug lines: shown with --verbose only.
+    orb::setLogLevel(options.verbose ? orb::LogLevel::Debug : orb::LogLevel::Info);
     RunResult r = runGame(options);
     if (!r.error.empty()) std::cerr << "veltranix: " << r.error << "\n";
     if (!options.quiet && !r.summary.empty()) std::cout << r.summary << "\n";

@@ -79,6 +79,21 @@ std::string secondsText(uint64_t frames) {
 
 } // namespace
 
+Start firstScene(const Options& options) {
+    if (options.start) return *options.start;
+    // Tests, benchmarks and replays rely on headless and offscreen runs starting in a game.
+    return options.mode == Mode::Window ? Start::Intro : Start::Game;
+}
+
+const char* startName(Start start) {
+    switch (start) {
+    case Start::Intro: return "intro";
+    case Start::Menu: return "menu";
+    case Start::Game: return "game";
+    }
+    return "game";
+}
+
 uint64_t framesForSeconds(double sec) {
     if (!(sec > 0)) return 0;
     const double frames = std::round(sec / orb::kFixedStep);
@@ -97,20 +112,23 @@ std::string helpText() {
            "  --seconds S         stop after S seconds of game time (S x 60 fixed steps)\n"
            "  --frames N          stop after N fixed steps\n"
            "  --record FILE       write the input (with frame numbers) to FILE at exit\n"
-           "  --replay FILE       play the input recorded in FILE (its seed, length and forced\n"
-           "                      attacks too)\n"
+           "  --replay FILE       play the input recorded in FILE (its seed, length, forced\n"
+           "                      attacks and first scene too)\n"
            "  --report FILE       write a JSON report (frames, gameTime, seed, events, score,\n"
-           "                      level, stars, best, revives, games, stage, abilities,\n"
-           "                      ship) to FILE at exit (\"-\": standard output)\n"
+           "                      level, stars, best, revives, games, scenes, stage,\n"
+           "                      abilities, ship) to FILE at exit (\"-\": standard output)\n"
            "  --screenshot FILE   write a PNG of the frame at --at SECONDS (default: the last)\n"
            "  --at SECONDS        when to take the screenshot (a run with no length then stops)\n"
            "  --size WxH          window or offscreen frame in pixels (default 540x960); the\n"
            "                      game keeps a portrait view inside it, with bars around\n"
+           "  --start WHERE       intro, menu or game: the first scene (default: a window\n"
+           "                      starts at the intro, headless and offscreen runs in a game)\n"
            "  --autoplay          a built-in player holds and releases the screen halves,\n"
-           "                      and presses replay when a game ends\n"
+           "                      presses replay when a game ends and play in the menu\n"
            "  --ability A[,B...]  the boss plays only these attacks, in this order, in a loop\n"
            "                      (names below)\n"
            "  --quiet             no summary line at exit\n"
+           "  --verbose           debug lines too (start-up, every service call)\n"
            "  --help              this text\n"
            "Headless and offscreen runs without --seconds/--frames/--replay stop after 10 s.\n" +
            abilityNamesLine();
@@ -139,6 +157,21 @@ ParseStatus parseCommandLine(const std::vector<std::string>& args, Options& out,
             o.autoplay = true;
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--start") {
+            if (!value(v)) return ParseStatus::Error;
+            bool known = false;
+            for (Start where : {Start::Intro, Start::Menu, Start::Game}) {
+                if (v == startName(where)) {
+                    o.start = where;
+                    known = true;
+                }
+            }
+            if (!known) {
+                error = "--start wants intro, menu or game, not '" + v + "'";
+                return ParseStatus::Error;
+            }
         } else if (a == "--seed") {
             long n = 0;
             if (!value(v)) return ParseStatus::Error;

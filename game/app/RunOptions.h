@@ -16,6 +16,8 @@
 namespace Kiv::Run {
 
 enum class Mode { Window, Offscreen, Headless };
+// The first scene of a run: the intro (then the menu), the main menu, or a game.
+enum class Start { Intro, Menu, Game };
 
 // The longest run: a year of game time in fixed steps.
 constexpr uint64_t kMaxFrames = uint64_t{60} * 60 * 60 * 24 * 365;
@@ -40,6 +42,9 @@ struct Options {
     std::optional<FrameSize> size;         // --size WxH: the window or offscreen frame
     bool autoplay = false; // --autoplay: the built-in player holds the screen halves, replays
     bool quiet = false;    // --quiet: no summary line at exit
+    bool verbose = false;  // --verbose: debug lines too (service calls, start-up)
+    // --start: where the run begins; none: a window at the intro, any other run in a game
+    std::optional<Start> start;
     // Builds RunResult.report (and keeps the event lines it lists). In-process callers get it
     // unless they say otherwise; the command line asks for it only with --report, so a long run
     // of the executable keeps no line per event.
@@ -53,6 +58,10 @@ enum class ParseStatus { Ok, Help, Error };
 // Fills `out` from the arguments after the program name; on Error `error` says why.
 ParseStatus parseCommandLine(const std::vector<std::string>& args, Options& out,
                              std::string& error);
+// Where a run with `options` begins (its --start, else by mode).
+Start firstScene(const Options& options);
+// "intro", "menu" or "game": the names --start takes and the report writes.
+const char* startName(Start start);
 // The text `--help` prints.
 std::string helpText();
 // The number of fixed steps in `sec` seconds (rounded to the nearest step; 0 for none or less

@@ -90,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"SizeZero", {"--size", "0x900"}, ParseStatus::Error},
         ParseCase{"SizeNegative", {"--size", "1600x-9"}, ParseStatus::Error},
         ParseCase{"SizeHuge", {"--size", "99999x900"}, ParseStatus::Error},
-        ParseCase{"SizeBlank", {"--size", "1600x 900"}, ParseStatus::Error}),
+        ParseCase{"SizeBlank", {"--size", "1600x 900"}, ParseStatus::Error},
+        ParseCase{"Start", {"--start", "menu", "--verbose"}, ParseStatus::Ok},
+        ParseCase{"StartUnknown", {"--start", "title"}, ParseStatus::Error},
+        ParseCase{"StartCapital", {"--start", "Intro"}, ParseStatus::Error},
+        ParseCase{"StartMissing", {"--start"}, ParseStatus::Error}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineValues, SecondsBecomeFixedSteps) {
@@ -158,6 +162,14 @@ TEST(InputLogText, RoundTripsEveryKindAndEveryFloat) {
     log.abilities = {Id::Rockets, Id::Aim};
     ASSERT_TRUE(readInputLog(writeInputLog(log), back, error)) << error;
     EXPECT_EQ(back.abilities, log.abilities);
+    EXPECT_EQ(back.start, Start::Game);
+    EXPECT_EQ(writeInputLog(log).find("start"), std::string::npos) << "a game start is implied";
+
+    for (Start start : {Start::Intro, Start::Menu}) {
+        log.start = start;
+        ASSERT_TRUE(readInputLog(writeInputLog(log), back, error)) << error;
+        EXPECT_EQ(back.start, start);
+    }
 }
 
 TEST(InputLogText, RejectsMalformedRecordings) {
@@ -184,6 +196,9 @@ TEST(InputLogText, RejectsMalformedRecordings) {
         head + "abilities Rocket\nend\n",
         head + "abilities Aim Cat\nend\n",
         head + "abilities\nend\n",
+        head + "start title\nend\n",
+        head + "start\nend\n",
+        head + "start menu game\nend\n",
         head,
     };
     for (const std::string& text : bad) {
@@ -243,9 +258,9 @@ TEST_F(LifecycleTest, BackgroundPausesTheLoopAndTheMusicUntilForeground) {
     EXPECT_EQ(orb::getAudioEngine()->getState(music), orb::AudioState::Playing);
 }
 
-// Until the intro exists, launch does its preparation: every character's atlas image is in the
-// texture cache before the first game scene, and the full-screen ad is cached after the
-// plug-ins start and before the game scene asks for its banner.
+// A launch straight into a game runs the intro's loading first: every character's atlas image
+// is in the texture cache before the first game scene, and the full-screen ad is cached after
+// the plug-ins start and before the game scene asks for its banner.
 TEST_F(LifecycleTest, LaunchPreloadsTheAtlasImagesThenStartsAGame) {
     const char* images[] = {
         "boom_3/Boom_3_tex.png",     "boss_new/Boss_new_tex.png", "heart/Heart_tex.png",
@@ -255,7 +270,7 @@ TEST_F(LifecycleTest, LaunchPreloadsTheAtlasImagesThenStartsAGame) {
     orb::TextureCache* cache = orb::TextureCache::getInstance();
     for (const char* image : images)
         cache->removeTextureForKey(image);
-    KivApplication app;
+    KivApplication app(KivApplication::FirstScene::Game);
     ASSERT_TRUE(app.launch());
     for (const char* image : images)
         EXPECT_NE(cache->getTextureForKey(image), nullptr) << image;
@@ -301,9 +316,85 @@ TEST_F(RunTest, HeadlessRunReportsItsState) {
                             "\"angleDeg\": 90.000000", "\"state\": \"Stop\"", "\"active\": false"})
         EXPECT_NE(r.report.find(key), std::string::npos) << key << "\n" << r.report;
     EXPECT_NE(r.summary.find("120 frames"), std::string::npos) << r.summary;
-    // The platform opened the view under the game's own view name.
+    // The window is titled with the game's name; a headless run starts in a game.
     ASSERT_NE(orb::Application::getInstance(), nullptr);
-    EXPECT_EQ(orb::Application::getInstance()->getConfig().title, "MyGame");
+    EXPECT_EQ(orb::Application::getInstance()->getConfig().title, "Veltranix");
+    EXPECT_NE(r.report.find("\"scenes\": [\n    {\"frame\":0,\"name\":\"game\"}\n  ]"),
+              std::string::npos)
+        << r.report;
+}
+
+// Where a run begins: --start, else a window at the intro and every other run in a game.
+TEST(CommandLineValues, FirstSceneFollowsStartElseTheMode) {
+    const struct {
+        Mode mode;
+        std::optional<Start> start;
+        Start want;
+    } rows[] = {{Mode::Window, {}, Start::Intro},
+                {Mode::Headless, {}, Start::Game},
+                {Mode::Offscreen, {}, Start::Game},
+                {Mode::Window, Start::Game, Start::Game},
+                {Mode::Headless, Start::Intro, Start::Intro},
+                {Mode::Offscreen, Start::Menu, Start::Menu}};
+    for (const auto& row : rows) {
+        Options o;
+        o.mode = row.mode;
+        o.start = row.start;
+        EXPECT_EQ(firstScene(o), row.want)
+            << int(row.mode) << " " << (row.start ? int(*row.start) : -1);
+    }
+    Options o;
+    std::string error;
+    ASSERT_EQ(parseCommandLine({"--start", "intro"}, o, error), ParseStatus::Ok);
+    EXPECT_EQ(o.start, Start::Intro);
+    EXPECT_FALSE(o.verbose);
+    EXPECT_NE(helpText().find("--start"), std::string::npos);
+    EXPECT_NE(helpText().find("--verbose"), std::string::npos);
+}
+
+// A run from the intro: the intro at frame 0, the menu 3.2 s later (the fade-in, the hold, the
+// fade-out, and the step that applies the replacement), offscreen as headless.
+TEST_F(RunTest, IntroHandsOverToTheMenuAfterThreeSeconds) {
+    for (const Mode mode : {Mode::Headless, Mode::Offscreen}) {
+        SCOPED_TRACE(mode == Mode::Headless ? "headless" : "offscreen");
+        Options o = headless(360);
+        o.mode = mode;
+        o.start = Start::Intro;
+        o.size = FrameSize{90, 160};
+        const RunResult r = runGame(o);
+        if (mode == Mode::Offscreen && r.exitCode != 0)
+            GTEST_SKIP() << "no offscreen GL: " << r.error;
+        ASSERT_EQ(r.exitCode, 0) << r.error;
+        EXPECT_NE(r.report.find("\"scenes\": [\n    {\"frame\":0,\"name\":\"intro\"},\n    "
+                                "{\"frame\":193,\"name\":\"menu\"}\n  ]"),
+                  std::string::npos)
+            << r.report;
+        EXPECT_NE(r.report.find("\"games\": 0"), std::string::npos);
+    }
+}
+
+// --autoplay in the menu presses play after a short pause; the recording of such a run says
+// where it began, so its replay, with no --start, plays the same run byte for byte.
+TEST_F(RunTest, AutoplayPressesPlayInTheMenuAndTheReplayStartsThereToo) {
+    Options rec = headless(400);
+    rec.start = Start::Menu;
+    rec.autoplay = true;
+    rec.seed = 8;
+    rec.recordPath = dataDir + "/menu.rec";
+    const RunResult a = runGame(rec);
+    ASSERT_EQ(a.exitCode, 0) << a.error;
+    EXPECT_NE(a.report.find("{\"frame\":0,\"name\":\"menu\"},\n    {\"frame\":"), std::string::npos)
+        << a.report;
+    EXPECT_NE(a.report.find("\"name\":\"game\"}"), std::string::npos) << a.report;
+    EXPECT_EQ(a.report.find("\"games\": 0"), std::string::npos) << a.report;
+    EXPECT_NE(slurp(rec.recordPath).find("\nstart menu\n"), std::string::npos);
+
+    Options play = headless(0);
+    play.frames.reset();
+    play.replayPath = rec.recordPath;
+    const RunResult b = runGame(play);
+    ASSERT_EQ(b.exitCode, 0) << b.error;
+    EXPECT_EQ(b.report, a.report);
 }
 
 TEST_F(RunTest, AutoplayMovesTheShipAndTheEventsCarryTheirNames) {
@@ -604,6 +695,22 @@ TEST_F(RunTest, ExecutableRecordsAndReplays) {
     const int unknownAbility = std::system((exe + " --ability Nope 2>/dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(unknownAbility));
     EXPECT_EQ(WEXITSTATUS(unknownAbility), 2);
+}
+
+// The desktop services plug-in logs its calls at debug level: a plain run prints none of them,
+// --verbose shows them.
+TEST_F(RunTest, ExecutableShowsServiceCallsOnlyWhenVerbose) {
+    const std::string exe = VELTRANIX_EXE;
+    const std::string err = dataDir + "/stderr.txt";
+    for (const bool verbose : {false, true}) {
+        const std::string cmd = exe + " --headless --quiet --start menu --seconds 1 --data-dir '" +
+                                dataDir + "'" + (verbose ? " --verbose" : "") + " 2>'" + err +
+                                "' >/dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        const std::string said = slurp(err);
+        EXPECT_EQ(said.find("SERVICES") != std::string::npos, verbose) << said;
+        EXPECT_EQ(said.find("Admob.show(\"homeBanner\")") != std::string::npos, verbose) << said;
+    }
 }
 
 // Failures of the executable: each exits with its code and one line saying why.

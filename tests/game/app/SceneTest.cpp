@@ -146,11 +146,13 @@ TEST_F(SceneTest, BackKeyLeavesAtOnceWithoutEndOfGameHandling) {
     EventSpy spy;
     layer->getGame()->attach(&spy);
     orb::keyPressed(orb::KeyCode::Back);
-    const std::vector<std::string> want = {"show gameover", "cache gameover"};
+    // The full-screen ad first, then the menu's own banner.
+    const std::vector<std::string> want = {"show gameover", "cache gameover", "cache homeBanner",
+                                           "show homeBanner"};
     EXPECT_EQ(admobCalls(), want);
     EXPECT_EQ(spy.count(GameEvent::GameEnd), 0);
-    // No main menu yet: the run ends.
-    EXPECT_TRUE(orb::Director::getInstance()->isEnding());
+    EXPECT_FALSE(orb::Director::getInstance()->isEnding());
+    EXPECT_TRUE(orb::Director::getInstance()->hasPendingScene()) << "the main menu, next step";
 }
 
 } // namespace

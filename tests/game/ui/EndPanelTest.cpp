@@ -1,6 +1,7 @@
 // The end of a game: the revive decision on a destroyed ship, the end panel (title, score, best
 // score with its count-up on a record, three buttons), the saved best score, the leaderboard and
 // share actions. The ship is destroyed the real way: a HeroHit reaching the game layer.
+#include "app/KivMenuMain.h"
 #include "boss/KivBoss.h"
 #include "data/Textures.h"
 #include "game/GameFixture.h"
@@ -270,7 +271,8 @@ TEST_F(EndPanelTest, TheBackKeyOnThePanelStillLeaves) {
     start(0, 0);
     destroyShip();
     orb::keyPressed(orb::KeyCode::Back);
-    EXPECT_TRUE(orb::Director::getInstance()->isEnding());
+    orb::stepFrames(1);
+    EXPECT_NE(KivMenuMain::fromScene(orb::Director::getInstance()->getRunningScene()), nullptr);
 }
 
 } // namespace

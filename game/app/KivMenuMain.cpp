@@ -1,0 +1,272 @@
+// KivMenuMain: building the menu, its buttons' actions, the flights.
+//
+// Placement: the logo and the four small buttons hang from the visible origin, the play button
+// does not (it sits at (4.5·m, 5.5·m) of the layer whatever the origin). A flight's factory is
+// held by the call that ends the flight, so it lives exactly as long as its display's flight or
+// the scene, whichever goes first.
+#include "app/KivMenuMain.h"
+
+#include "app/KivGameScene.h"
+#include "data/GD.h"
+#include "data/KivGameSounds.h"
+#include "data/Textures.h"
+
+#include "platform/KivHost.h"
+#include "platform/KivServices.h"
+#include "render/Sprite.h"
+#include "render/Texture.h"
+#include "scene/Action.h"
+#include "scene/Director.h"
+#include "scene/Event.h"
+#include "scene/EventDispatcher.h"
+#include "scene/Scheduler.h"
+#include "skeleton/SkeletonFactory.h"
+#include "ui/MISpriteSimple.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <numbers>
+
+namespace {
+
+constexpr float kDesignW = 360;
+constexpr float kM = kDesignW / 9;                       // m
+constexpr float kGlitchOffset = kDesignW * 0.1f * 0.07f; // k
+constexpr orb::Color3B kRed{255, 0, 100}, kBlue{0, 100, 255};
+
+using Kiv::Textures;
+using Kiv::UI::MISpriteSimple;
+
+// A glitch copy: repeats four straight moves to `base` plus each offset.
+void glitch(orb::Node* copy, orb::Vec2 base, const orb::Vec2 (&offsets)[4]) {
+    std::vector<orb::ActionPtr> moves;
+    for (const orb::Vec2& o : offsets)
+        moves.push_back(orb::moveTo(KivMenuMain::kGlitchStepSec, base + o));
+    copy->runAction(orb::repeatForever(orb::sequence(std::move(moves))).get());
+}
+
+// Mipmaps and smooth, clamped sampling for every slot texture of a built display.
+void smoothSlotTextures(orb::skeleton::ArmatureDisplay* display) {
+    const orb::TexParams params{orb::texparam::kLinearMipmapLinear, orb::texparam::kLinear,
+                                orb::texparam::kClampToEdge, orb::texparam::kClampToEdge};
+    for (orb::skeleton::Slot* slot : display->getArmature()->getSlots()) {
+        for (orb::Sprite* sprite : slot->getDisplayList()) {
+            if (!sprite || !sprite->getTexture()) continue;
+            sprite->getTexture()->generateMipmap();
+            sprite->getTexture()->setTexParameters(params);
+        }
+    }
+}
+
+} // namespace
+
+orb::RefPtr<orb::Scene> KivMenuMain::createScene() {
+    auto scene = orb::Scene::create();
+    auto layer = create();
+    if (!scene || !layer) return nullptr;
+    scene->addChild(layer.get());
+    return scene;
+}
+
+orb::RefPtr<KivMenuMain> KivMenuMain::create() { return orb::createWithInit<KivMenuMain>(); }
+
+KivMenuMain* KivMenuMain::fromScene(orb::Scene* scene) {
+    if (!scene) return nullptr;
+    for (orb::Node* child : scene->getChildren())
+        if (auto* layer = dynamic_cast<KivMenuMain*>(child)) return layer;
+    return nullptr;
+}
+
+KivMenuMain::KivMenuMain() = default;
+KivMenuMain::~KivMenuMain() = default;
+
+std::string KivMenuMain::shareText(int best, const std::string& storeLink) {
+    char text[96];
+    std::snprintf(text, sizeof text, "BEAT THIS: I scored %d on #VELTRANIX ", best);
+    return std::string(text) + "\n" + storeLink;
+}
+
+bool KivMenuMain::init() {
+    if (!orb::Layer::init()) return false;
+    orb::Director* d = orb::Director::getInstance();
+    d->getScheduler()->setTimeScale(1.0f); // no slow motion left behind by a game
+    const orb::Vec2 o = d->getVisibleOrigin();
+
+    auto* services = KivServices::getInstance();
+    const int best = Kiv::GD::Shared::getInstance()->getSaved().get("SCORE").asInt();
+    services->getGooglePlay().lb_submitScore(KivServices::GooglePlay::ID_LB::Best, best);
+
+    // Logo and its two glitch copies, drawn over it.
+    orb::Texture* logoTexture = Textures::get(Textures::ID::LogoNameGame);
+    const orb::Vec2 logoAt = o + orb::Vec2(4.5f * kM, 11 * kM);
+    orb::Sprite** logos[] = {&logo, &logoRed, &logoBlue};
+    for (orb::Sprite** slot : logos) {
+        auto sprite = logoTexture ? orb::Sprite::createWithTexture(logoTexture) : nullptr;
+        if (!sprite) break; // no logo image: the menu works without it
+        const float h = sprite->getContentSize().height;
+        sprite->setScale(h > 0 ? 8 * kM / h : 1.0f);
+        sprite->setPosition(logoAt);
+        if (slot != &logo) sprite->setBlendFunc(orb::BlendFunc::ADDITIVE);
+        addChild(sprite.get(), kButtonZ);
+        *slot = sprite.get();
+    }
+    const float k = kGlitchOffset;
+    if (logoRed) {
+        logoRed->setColor(kRed);
+        glitch(logoRed, logoAt, {{k, -k}, {-k, k}, {k, k}, {-k, -k}});
+    }
+    if (logoBlue) {
+        logoBlue->setColor(kBlue);
+        glitch(logoBlue, logoAt, {{-k, -k}, {k, -k}, {-k, k}, {k, k}});
+    }
+
+    // Play: placed in layer space, not from the visible origin.
+    orb::Texture* playTexture = Textures::get(Textures::ID::BtnPlay);
+    auto play = MISpriteSimple::create(
+        playTexture, [this](orb::MenuItem*) { runGame(); }, true);
+    if (!play) return false;
+    if (playTexture) play->setScale(3.5f * kM / float(playTexture->getPixelsWide()));
+    play->setPosition(4.5f * kM, 5.5f * kM);
+    addChild(play.get(), kButtonZ);
+    playButton = play.get();
+
+    const bool soundOn = KivGameSounds::getInstance()->isSoundOn();
+    struct Small {
+        Textures::ID texture;
+        float widthM;
+        orb::Vec2 pointM;
+        orb::MenuItem::Callback action;
+        MISpriteSimple** view;
+    };
+    const Small smalls[] = {
+        {Textures::ID::BtnCrown,
+         1.5f,
+         {1.5f, 6.5f},
+         [](orb::MenuItem*) {
+             KivServices::getInstance()->getGooglePlay().lb_showLeaderboard(
+                 KivServices::GooglePlay::ID_LB::Best);
+         },
+         &leaderboardButton},
+        {Textures::ID::BtnAch,
+         1.5f,
+         {1.5f, 4.5f},
+         [](orb::MenuItem*) { KivServices::getInstance()->getGooglePlay().ach_showAchievements(); },
+         &achievementsButton},
+        {Textures::ID::BtnShare,
+         1.2f,
+         {6, 2.5f},
+         [this](orb::MenuItem*) { share(); },
+         &shareButton},
+        {soundOn ? Textures::ID::BtnSoundOn : Textures::ID::BtnSoundOff,
+         1.2f,
+         {3, 2.5f},
+         [this](orb::MenuItem* sender) { toggleSound(sender); },
+         &soundButton},
+    };
+    for (const Small& s : smalls) {
+        orb::Texture* texture = Textures::get(s.texture);
+        auto button = MISpriteSimple::create(texture, s.action, true);
+        if (!button) return false;
+        if (texture) button->setScale(s.widthM * kM / float(texture->getPixelsWide()));
+        button->setPosition(s.pointM * kM + o);
+        addChild(button.get(), kButtonZ);
+        *s.view = button.get();
+    }
+
+    runAction(orb::repeatForever(orb::sequence({orb::callFunc([this] { flight(); }),
+                                                orb::delayTime(kFlightEverySec)}))
+                  .get());
+
+    KivGameSounds::getInstance()->playMusic(KivGameSounds::Music::Menu);
+
+    // Only the back key (Escape, Android's back) ends the application: on a desktop keyboard
+    // every other key, the arrows among them, is ignored here.
+    auto keys = orb::EventListenerKeyboard::create();
+    keys->onKeyPressed = [](orb::KeyCode key, orb::Event*) {
+        if (key == orb::KeyCode::Back) orb::Director::getInstance()->end();
+    };
+    d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys.get(), this);
+
+    auto& admob = services->getAdmob();
+    admob.cache(KivServices::Admob::ID::HomeBanner);
+    admob.show(KivServices::Admob::ID::HomeBanner);
+    return true;
+}
+
+void KivMenuMain::runGame() {
+    if (auto scene = KivGameScene::createScene())
+        orb::Director::getInstance()->replaceScene(scene.get());
+}
+
+void KivMenuMain::toggleSound(orb::Node* soundItem) {
+    KivGameSounds* sounds = KivGameSounds::getInstance();
+    if (sounds->isSoundOn()) {
+        sounds->soundOff();
+    } else {
+        sounds->soundOn();
+        sounds->playMusic(KivGameSounds::Music::Menu);
+    }
+    auto* item = dynamic_cast<orb::MenuItemSprite*>(soundItem);
+    orb::Texture* texture =
+        Textures::get(sounds->isSoundOn() ? Textures::ID::BtnSoundOn : Textures::ID::BtnSoundOff);
+    if (!item || !texture) return;
+    if (auto image = orb::Sprite::createWithTexture(texture)) {
+        image->setCascadeOpacityEnabled(true);
+        item->setNormalImage(image.get());
+    }
+}
+
+void KivMenuMain::share() {
+    const int best = Kiv::GD::Shared::getInstance()->getSaved().get("SCORE").asInt();
+    KivHost::get().callShare(
+        shareText(best, Kiv::GD::Shared::getInstance()->getConst().settings.storeLink));
+}
+
+void KivMenuMain::flight() {
+    orb::Director* d = orb::Director::getInstance();
+    const orb::Vec2 o = d->getVisibleOrigin();
+    const orb::Size v = d->getVisibleSize();
+
+    const bool pony = (lrand48() & 1) != 0;
+    const float size = kDesignW * 0.1f * (pony ? 3.0f : 1.3f);
+    const long r = lrand48() % 4;
+    const float yBase = o.y + (float(r) / 3.0f) * v.height;
+    const orb::Vec2 from(o.x - 2 * size, yBase - 0.25f * v.height);
+    const orb::Vec2 to(o.x + v.width + 2 * size, yBase);
+
+    auto factory = std::make_shared<orb::skeleton::SkeletonFactory>();
+    factory->loadDragonBonesData(pony ? "pony/Pony_ske.json" : "cat/Cat_ske.json", "");
+    factory->loadTextureAtlasData(pony ? "pony/Pony_tex.json" : "cat/Cat_tex.json", "", 0);
+    auto display = factory->buildArmatureDisplay("Armature", "", "");
+    if (!display) return; // a missing character skips this flight (logged by the factory)
+    smoothSlotTextures(display.get());
+
+    display->setPosition(from);
+    const orb::skeleton::Slot* body = display->getArmature()->getSlot(pony ? "body" : "cat_body");
+    const orb::Sprite* bodySprite = body ? body->getDisplay() : nullptr;
+    const float bodyW = bodySprite ? bodySprite->getContentSize().width : 0.0f;
+    display->setScale(bodyW > 0 ? size / bodyW : 1.0f);
+    display->setScaleX(-display->getScaleX()); // mirrored to face the way it flies
+    if (!pony)
+        display->setRotation(
+            90.0f - float(std::atan2(to.y - from.y, to.x - from.x) * 180.0 / std::numbers::pi));
+
+    if (auto* state = display->getAnimation()->fadeIn("fly", -1, -1, 0, "",
+                                                      orb::skeleton::FadeOutMode::SameLayerAndGroup,
+                                                      false, true, true, true))
+        state->setTimeScale(state->getTotalTime() / kFlyLoopSec);
+
+    addChild(display.get(), kFlightZ);
+    display->runAction(orb::moveTo(kFlightSec, to).get());
+    flying = display.get();
+
+    orb::Node* flyer = display.get();
+    runAction(orb::sequence({orb::delayTime(kFlightSec), orb::callFunc([this, flyer, factory] {
+                                 flyer->removeFromParent();
+                                 if (flying == flyer) flying = nullptr;
+                                 // `factory` goes with this call's last copy.
+                             })})
+                  .get());
+}

@@ -1,0 +1,70 @@
+// KivMenuMain: the title screen. Over the starfield it shows the game's logo with a colour
+// glitch, the big play button and four small ones (leaderboard, achievements, share, sound on
+// or off), sends a pony or a cat across the screen every 10 s, plays the menu music and shows
+// the banner ad. Play replaces it with a game scene; the back key ends the application.
+//
+// The tree owns everything: the background, the logos, the buttons and each flight's display;
+// a flight's animation factory lives until the flight ends (or the scene goes). The pointers
+// below are non-owning views of children. Game time, lrand48() for the flights; main thread only.
+#pragma once
+
+#include "scene/Scene.h"
+
+#include <string>
+
+class KivBg;
+namespace orb {
+class Sprite;
+}
+namespace Kiv::UI {
+class MISpriteSimple;
+}
+
+class KivMenuMain : public orb::Layer {
+public:
+    static constexpr float kGlitchStepSec = 0.1f; // each move of the logo's glitch copies
+    static constexpr float kFlightEverySec = 10.0f;
+    static constexpr float kFlightSec = 5.0f;
+    static constexpr float kFlyLoopSec = 1.5f; // one loop of "fly"
+    static constexpr int kFlightZ = 1;
+    static constexpr int kButtonZ = 2;
+
+    // An engine scene whose only child is a new menu; null when creation fails.
+    static orb::RefPtr<orb::Scene> createScene();
+    // The layer alone; null when the engine layer fails to initialise.
+    static orb::RefPtr<KivMenuMain> create();
+    KivMenuMain();
+    ~KivMenuMain() override;
+    // Builds the whole menu, starts the flights, the music and the banner.
+    bool init() override;
+
+    // Replaces the running scene by a new game scene, with no transition.
+    void runGame();
+    // Sound off, or on with the menu music; `soundButton` (the sound item) then shows the
+    // image of the new setting.
+    void toggleSound(orb::Node* soundButton);
+    // Hands the share text of the saved best score to the host.
+    void share();
+    // Starts one flight: a pony or a cat (lrand48() odd: a pony), then its height
+    // (lrand48() % 4), from beyond the left edge to beyond the right, over 5 s.
+    void flight();
+
+    // "BEAT THIS: I scored <best> on #VELTRANIX ", a line feed, then `storeLink`.
+    static std::string shareText(int best, const std::string& storeLink);
+    // The KivMenuMain layer of `scene` (null when it holds none).
+    static KivMenuMain* fromScene(orb::Scene* scene);
+
+    KivBg* bg = nullptr;
+
+    // Views of the children, for the run driver and tests.
+    orb::Sprite* logo = nullptr;
+    orb::Sprite* logoRed = nullptr;
+    orb::Sprite* logoBlue = nullptr;
+    Kiv::UI::MISpriteSimple* playButton = nullptr;
+    Kiv::UI::MISpriteSimple* leaderboardButton = nullptr;
+    Kiv::UI::MISpriteSimple* achievementsButton = nullptr;
+    Kiv::UI::MISpriteSimple* shareButton = nullptr;
+    Kiv::UI::MISpriteSimple* soundButton = nullptr;
+    // The character in the air (null between flights).
+    orb::Node* flying = nullptr;
+};
