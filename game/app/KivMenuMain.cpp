@@ -7,6 +7,7 @@
 #include "app/KivMenuMain.h"
 
 #include "app/KivGameScene.h"
+#include "arena/KivBg.h"
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
 #include "data/Textures.h"
@@ -97,6 +98,12 @@ bool KivMenuMain::init() {
     auto* services = KivServices::getInstance();
     const int best = Kiv::GD::Shared::getInstance()->getSaved().get("SCORE").asInt();
     services->getGooglePlay().lb_submitScore(KivServices::GooglePlay::ID_LB::Best, best);
+
+    // The idle starfield: it hears no game's events here.
+    auto background = KivBg::create();
+    if (!background) return false;
+    bg = background.get();
+    addChild(bg, 0);
 
     // Logo and its two glitch copies, drawn over it.
     orb::Texture* logoTexture = Textures::get(Textures::ID::LogoNameGame);

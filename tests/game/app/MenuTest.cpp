@@ -3,6 +3,7 @@
 // in from a game. Touches go through the real dispatcher onto the running menu.
 #include "app/KivIntro.h"
 #include "app/KivMenuMain.h"
+#include "arena/KivBg.h"
 #include "data/KivGameSounds.h"
 #include "data/Textures.h"
 #include "game/GameFixture.h"
@@ -128,6 +129,12 @@ TEST_F(MenuTest, PlayStaysInLayerSpaceWhileTheRestFollowsTheVisibleOrigin) {
         EXPECT_EQ(menu->logoBlue->getColor(), (orb::Color3B{0, 100, 255}));
         EXPECT_EQ(menu->logoRed->getBlendFunc(), orb::BlendFunc::ADDITIVE);
         EXPECT_GT(menu->logoBlue->getLocalZOrder(), 1);
+        // The starfield behind everything, and the flights between it and the buttons.
+        ASSERT_NE(menu->bg, nullptr);
+        EXPECT_EQ(menu->bg->getParent(), menu);
+        EXPECT_EQ(menu->bg->getLocalZOrder(), 0);
+        EXPECT_LT(menu->bg->getLocalZOrder(), KivMenuMain::kFlightZ);
+        EXPECT_LT(KivMenuMain::kFlightZ, menu->playButton->getLocalZOrder());
     }
 }
 
