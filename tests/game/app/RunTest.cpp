@@ -397,9 +397,11 @@ TEST_F(RunTest, AutoplayPressesPlayInTheMenuAndTheReplayStartsThereToo) {
     EXPECT_EQ(b.report, a.report);
 }
 
+// Seed 17 opens with the aim, which the built-in player outlives long enough to score (with
+// seed 11 the lasers open, and their beam is on the ship the moment it has blinked in).
 TEST_F(RunTest, AutoplayMovesTheShipAndTheEventsCarryTheirNames) {
     Options o = headless(600);
-    o.seed = 11;
+    o.seed = 17;
     o.autoplay = true;
     o.reportPath = dataDir + "/report.json";
     const RunResult r = runGame(o);

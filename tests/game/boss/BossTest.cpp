@@ -1,6 +1,7 @@
 // The boss: stages and their explosions, the four lists and their shuffle, the walk through
 // them, the pause between attacks, hit polling and the relay of the attacks' events.
 #include "boss/KivAbility.h"
+#include "boss/KivAbilityLasers.h"
 #include "boss/KivAbilityRockets.h"
 #include "game/boss/BossStage.h"
 
@@ -137,15 +138,18 @@ TEST_F(BossTest, ListsHoldTheirMixOfAttacks) {
     }
 }
 
-// Our own replay of the draws: per list, list 0 first, 30 swaps of i = lrand48() % n then
-// j = lrand48() % n, applied to positions; the boss's lists must be that permutation of the
-// unshuffled ones, and creating the boss draws nothing else.
+// Our own replay of the draws: the attacks are created before the shuffle, and the lasers draw
+// one image per dot as they are; then per list, list 0 first, 30 swaps of i = lrand48() % n
+// then j = lrand48() % n, applied to positions; the boss's lists must be that permutation of
+// the unshuffled ones, and creating the boss draws nothing else.
 TEST_F(BossTest, ShuffleIsThirtySwapsOfTwoDrawsPerListListZeroFirst) {
     makeBoss();
     const long afterBoss = lrand48();
 
     const auto before = KivBoss::unshuffledAbilitySets();
     srand48(kSeed);
+    for (int dot = 0; dot < KivAbilityLasers::kDots; ++dot)
+        lrand48();
     std::vector<std::vector<Id>> expected;
     for (const auto& list : before) {
         std::vector<size_t> pos(list.size());
@@ -161,7 +165,8 @@ TEST_F(BossTest, ShuffleIsThirtySwapsOfTwoDrawsPerListListZeroFirst) {
         expected.push_back(shuffled);
     }
     EXPECT_EQ(boss->getAbilitySets(), expected);
-    EXPECT_EQ(afterBoss, lrand48()) << "the boss drew other values than the 240 of the shuffle";
+    EXPECT_EQ(afterBoss, lrand48())
+        << "the boss drew other values than the lasers' 220 and the shuffle's 240";
     EXPECT_NE(boss->getAbilitySets(), before) << "seed " << kSeed << " left the lists as they were";
 }
 

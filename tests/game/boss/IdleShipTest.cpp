@@ -24,13 +24,13 @@ TEST_F(IdleShipTest, TheAttackHitsTheStandingShipOnce) {
         long seed;
         int performanceFrames; // from a start to its end; 0 where the pattern sets it
     };
-    for (Case c :
-         {Case{Id::Aim, 5, 0}, Case{Id::Aim, 9, 0}, Case{Id::Boomerang, 5, 408},
-          Case{Id::Boomerang, 9, 408}, Case{Id::Pony, 5, 520}, Case{Id::Pony, 9, 520},
-          Case{Id::Cat, 5, 0}, Case{Id::Cat, 9, 0}, Case{Id::PortalRockets, 5, 0},
-          Case{Id::PortalRockets, 9, 0}, Case{Id::Popcorn, 5, 1032}, Case{Id::Popcorn, 9, 1032},
-          Case{Id::SuperExplosionWithShield, 5, 822}, Case{Id::SuperExplosionWithShield, 9, 822},
-          Case{Id::Spiral, 5, 0}, Case{Id::Spiral, 9, 0}}) {
+    for (Case c : {Case{Id::Aim, 5, 0}, Case{Id::Aim, 9, 0}, Case{Id::Boomerang, 5, 408},
+                   Case{Id::Boomerang, 9, 408}, Case{Id::Pony, 5, 520}, Case{Id::Pony, 9, 520},
+                   Case{Id::Cat, 5, 0}, Case{Id::Cat, 9, 0}, Case{Id::PortalRockets, 5, 0},
+                   Case{Id::PortalRockets, 9, 0}, Case{Id::Popcorn, 5, 1032},
+                   Case{Id::Popcorn, 9, 1032}, Case{Id::SuperExplosionWithShield, 5, 822},
+                   Case{Id::SuperExplosionWithShield, 9, 822}, Case{Id::Spiral, 5, 0},
+                   Case{Id::Spiral, 9, 0}, Case{Id::Lasers, 5, 0}, Case{Id::Lasers, 9, 0}}) {
         SCOPED_TRACE(std::string(Kiv::Abilities::name(c.attack)) + " seed " +
                      std::to_string(c.seed));
         Kiv::Run::Options o;

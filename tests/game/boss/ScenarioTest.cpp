@@ -7,6 +7,8 @@
 #include "boss/KivBoss.h"
 #include "game/GameFixture.h"
 
+#include "platform/FileUtils.h"
+
 #include <nlohmann/json.hpp>
 
 namespace gametest {
@@ -74,8 +76,40 @@ TEST_F(ScenarioTest, RocketsHitTheIdleShip) {
     EXPECT_FALSE(framesOf(report, "Boom").empty()) << "the other rockets explode";
 }
 
+// A standing ship is in a beam within a second and a ship flying on without a stop runs into
+// the next beam, a quarter turn ahead; with seed 5, one that flies half a second and stands half
+// a second slips between the dots of the first performance, which ends 13.8 s after its start.
+TEST_F(ScenarioTest, LasersSpareAShipThatStopsAndGoes) {
+    std::string input = "veltranix-input 2\nseed 5\nframes 900\nabilities Lasers\n";
+    for (int frame = 0; frame < 900; frame += 60) {
+        input += std::to_string(frame) + " touch-began 0 90 300\n";
+        input += std::to_string(frame + 30) + " touch-ended 0 90 300\n";
+    }
+    input += "end\n";
+    const std::string path = dataDir + "stop-and-go.txt";
+    ASSERT_TRUE(orb::FileUtils::getInstance()->writeStringToFile(input, path));
+    Kiv::Run::Options o;
+    o.mode = Kiv::Run::Mode::Headless;
+    o.replayPath = path;
+    o.dataDir = dataDir;
+    o.assetsDir = ORB_TEST_ASSETS;
+    o.quiet = true;
+    const Kiv::Run::RunResult r = Kiv::Run::runGame(o);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    const nlohmann::json report = nlohmann::json::parse(r.report);
+    EXPECT_TRUE(framesOf(report, "HeroHit").empty());
+    const auto& starts = report["abilities"];
+    const std::vector<int> ends = framesOf(report, "AbilityEnd");
+    ASSERT_EQ(ends.size(), 1u);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0]["name"], "Lasers");
+    EXPECT_EQ(ends[0] - starts[0]["frame"].get<int>(), 828);
+    EXPECT_EQ(starts[1]["frame"].get<int>(), ends[0] + 24);
+}
+
+// Seed 19 shuffles a first attack the standing ship outlives (the boomerang, then the cat).
 TEST_F(ScenarioTest, UnforcedGameStartsTheNextAttackEvery0_4sAfterAnEnd) {
-    const nlohmann::json report = run({}, 60, 11, false);
+    const nlohmann::json report = run({}, 60, 19, false);
     const auto& starts = report["abilities"];
     ASSERT_GE(starts.size(), 2u);
     EXPECT_EQ(starts[0]["frame"], 24);
