@@ -1,0 +1,266 @@
+// The busiest second the game produces: every attack forced in turn in a whole game scene at
+// the highest level, the ship flying and firing but untouchable (so no kill ends the attack or
+// the game), with the background, the bonus units, the shots and the attacks' explosions all
+// running. A survey plays each attack's first 40 s three times and keeps, per frame, the fastest
+// of the three times; the second (60 frames, any start) with the most time is that attack's
+// busiest, and the busiest of all is measured headless and offscreen (real GL, Mesa).
+//
+// Counters per frame of the chosen second: cpu_us (this thread's CPU time), allocs, allocs in
+// frames with no game event and no explosion request (steady) and in the others, the peak, and
+// draw calls (most and mean). The label names the attack and the second. Uses the generated
+// assets; the choice is made anew on every run, so new attacks are surveyed as they land.
+#include "AllocCounter.h"
+#include "app/KivGameScene.h"
+#include "boss/AbilityNames.h"
+#include "core/KivGame.h"
+#include "core/KivHero.h"
+#include "core/KivObserver.h"
+#include "data/GD.h"
+#include "data/Textures.h"
+#include "support/Assets.h"
+#include "support/Env.h"
+#include "support/ScratchDir.h"
+
+#include "platform/KivServicesRecording.h"
+#include "platform/Window.h"
+#include "render/Renderer.h"
+#include "scene/Director.h"
+#include "scene/Stepper.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kiv::Abilities::Id;
+
+// The highest level the game names (its last achievement). No attack grows past level 4 (the
+// pony's fourth pony), so any level from 4 on plays the same attacks.
+constexpr int kLevel = 15;
+constexpr long kSeed = 5;
+constexpr int kSetupFrames = 110;   // the ship has blinked in and been made untouchable
+constexpr int kSurveyFrames = 2400; // 40 s: bonus units come at 14 s and 18 s, level-ups often
+constexpr int kSurveyRepeats = 3;
+constexpr int kWindow = 60;
+
+// Counts the game layer's events.
+struct EventCount : KivObserver {
+    uint64_t n = 0;
+    void onNotify(GameEvent, json98::Json) override { ++n; }
+};
+
+double threadCpuSec() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// One seeded game with `attack` forced, at kLevel, stepped kSetupFrames into `renderer`.
+class Game {
+public:
+    Game(Id attack, orb::Renderer& renderer) : renderer_(renderer) {
+        orbtest::useGeneratedAssets(orbtest::freshScratchDir("bench", "busiest").string() + "/");
+        Kiv::Textures::initAndPreload(); // as the intro does: the stars, shots and units' images
+        KivServicesRecording::install();
+        Kiv::Abilities::Forced::getInstance()->set({attack});
+        orb::Director* d = orb::Director::getInstance();
+        d->reset();
+        d->setFrameSize(540, 960);
+        d->setDesignResolutionSize(360, 640, orb::ResolutionPolicy::NoBorder);
+        renderer_.useDirectorProjection();
+        KivGame::Seed::getInstance()->setFixed(kSeed);
+        auto scene = KivGameScene::createScene();
+        d->runWithScene(scene.get());
+        step();
+        game_ = KivGameScene::fromScene(scene.get())->getGame();
+        game_->attach(&events_);
+        // The game starts at level 0; finished attacks raise it further from here.
+        Kiv::GD::Shared::getInstance()->getStatic().level = kLevel;
+        KivHero* hero = game_->getHero();
+        for (int i = 0; i < 100; ++i)
+            step();                                // blinked in: active
+        game_->setHeroState(KivHero::State::Left); // flying and firing
+        // Untouchable: hidden (inactive), then shown again and flying on; the shots go on.
+        hero->hideHero();
+        for (int i = 0; i < 5; ++i)
+            step();
+        hero->setVisible(true);
+        hero->resume();
+        game_->setHeroState(KivHero::State::Left);
+        while (frame_ < kSetupFrames)
+            step();
+    }
+    ~Game() {
+        Kiv::Abilities::Forced::getInstance()->clear();
+        orb::Director::getInstance()->reset();
+    }
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    void step() {
+        orb::stepFrames(1);
+        orb::drawFrame(renderer_);
+        renderer_.finish();
+        ++frame_;
+    }
+    int frame() const { return frame_; }
+    uint64_t events() const { return events_.n; }
+
+private:
+    orb::Renderer& renderer_;
+    KivGame* game_ = nullptr;
+    EventCount events_;
+    int frame_ = 0;
+};
+
+struct Busiest {
+    Id attack = Id::Aim;
+    int fromFrame = kSetupFrames; // frames since the game was created
+    double surveyUs = 0;          // the survey's time per frame of that second
+};
+
+// Each attack's busiest second, by the survey.
+const std::vector<Busiest>& survey() {
+    static std::vector<Busiest> result = [] {
+        std::vector<Busiest> out;
+        auto renderer = orb::createCountingRenderer();
+        for (Id attack : Kiv::Abilities::all()) {
+            std::vector<double> best(kSurveyFrames, 1e9);
+            for (int rep = 0; rep < kSurveyRepeats; ++rep) {
+                Game g(attack, *renderer);
+                for (int i = 0; i < kSurveyFrames; ++i) {
+                    const auto t0 = std::chrono::steady_clock::now();
+                    g.step();
+                    const double s =
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0)
+                            .count();
+                    best[size_t(i)] = std::min(best[size_t(i)], s);
+                }
+            }
+            Busiest b{attack, kSetupFrames, 0};
+            double sum = 0;
+            for (int i = 0; i < kSurveyFrames; ++i) {
+                sum += best[size_t(i)];
+                if (i >= kWindow) sum -= best[size_t(i - kWindow)];
+                if (i >= kWindow - 1 && sum * 1e6 / kWindow > b.surveyUs) {
+                    b.surveyUs = sum * 1e6 / kWindow;
+                    b.fromFrame = kSetupFrames + i - (kWindow - 1);
+                }
+            }
+            out.push_back(b);
+        }
+        return out;
+    }();
+    return result;
+}
+
+const Busiest& busiestOfAll() {
+    const auto& all = survey();
+    return *std::max_element(all.begin(), all.end(), [](const Busiest& a, const Busiest& b) {
+        return a.surveyUs < b.surveyUs;
+    });
+}
+
+std::string label(const Busiest& b) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s from %.2f s (survey %.1f us)",
+                  Kiv::Abilities::name(b.attack), b.fromFrame / 60.0, b.surveyUs);
+    return buf;
+}
+
+// Replays `b`'s second into `renderer` once per iteration.
+void measure(benchmark::State& state, const Busiest& b, orb::Renderer& renderer) {
+    uint64_t frames = 0, allocs = 0, steadyFrames = 0, steadyAllocs = 0, peak = 0;
+    uint64_t drawCalls = 0, maxDrawCalls = 0, maxQuads = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto g = std::make_unique<Game>(b.attack, renderer);
+        while (g->frame() < b.fromFrame)
+            g->step();
+        state.ResumeTiming();
+        for (int i = 0; i < kWindow; ++i) {
+            const uint64_t events0 = g->events();
+            const uint64_t a0 = bench::allocationCount();
+            const double c0 = threadCpuSec();
+            g->step();
+            cpu += threadCpuSec() - c0;
+            const uint64_t n = bench::allocationCount() - a0;
+            allocs += n;
+            peak = std::max(peak, n);
+            if (g->events() == events0) {
+                ++steadyFrames;
+                steadyAllocs += n;
+            }
+            const orb::RenderStats& st = renderer.getLastFrameStats();
+            drawCalls += st.drawCalls;
+            maxDrawCalls = std::max<uint64_t>(maxDrawCalls, st.drawCalls);
+            maxQuads = std::max<uint64_t>(maxQuads, st.quads);
+            ++frames;
+        }
+        state.PauseTiming();
+        g.reset();
+        state.ResumeTiming();
+    }
+    const double n = frames ? double(frames) : 1.0;
+    const uint64_t eventFrames = frames - steadyFrames;
+    state.counters["cpu_us_per_frame"] = cpu * 1e6 / n;
+    state.counters["allocs_per_frame"] = double(allocs) / n;
+    state.counters["allocs_per_steady_frame"] =
+        steadyFrames ? double(steadyAllocs) / double(steadyFrames) : 0.0;
+    state.counters["allocs_per_event_frame"] =
+        eventFrames ? double(allocs - steadyAllocs) / double(eventFrames) : 0.0;
+    state.counters["event_frames"] =
+        double(eventFrames) / double(std::max<uint64_t>(1, frames / kWindow));
+    state.counters["peak_frame_allocs"] = double(peak);
+    state.counters["draw_calls_max"] = double(maxDrawCalls);
+    state.counters["draw_calls_mean"] = double(drawCalls) / n;
+    state.counters["quads_max"] = double(maxQuads);
+    state.SetLabel(label(b));
+}
+
+// Each attack's own busiest second, headless.
+void BM_AttackBusiestSecond(benchmark::State& state) {
+    const Busiest& b = survey()[size_t(state.range(0))];
+    auto renderer = orb::createCountingRenderer();
+    measure(state, b, *renderer);
+}
+BENCHMARK(BM_AttackBusiestSecond)
+    ->DenseRange(0, Kiv::Abilities::kCount - 1)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+// The busiest second of all, headless (the counting renderer batches exactly as GL does).
+void BM_BusiestSecondHeadless(benchmark::State& state) {
+    auto renderer = orb::createCountingRenderer();
+    measure(state, busiestOfAll(), *renderer);
+}
+BENCHMARK(BM_BusiestSecondHeadless)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// The same second drawn by the GL backend into an offscreen 540x960 surface (Mesa), each frame
+// finished before the next.
+void BM_BusiestSecondOffscreen(benchmark::State& state) {
+    orbtest::useOffscreenVideo();
+    orb::WindowConfig wc;
+    wc.offscreen = true;
+    wc.size = {540, 960};
+    wc.vsync = false;
+    auto window = orb::Window::create(wc);
+    std::unique_ptr<orb::Renderer> renderer = window ? orb::createGLRenderer() : nullptr;
+    if (!renderer) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    measure(state, busiestOfAll(), *renderer);
+    renderer.reset();
+}
+BENCHMARK(BM_BusiestSecondOffscreen)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+} // namespace
