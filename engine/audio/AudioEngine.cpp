@@ -7,6 +7,8 @@
 #include "audio/internal/SdlMixerAudioEngine.h"
 #include "base/Log.h"
 
+#include <algorithm>
+
 namespace orb {
 namespace {
 std::unique_ptr<AudioEngine>& current() {
@@ -28,8 +30,18 @@ AudioEngine* getAudioEngine() {
     return e.get();
 }
 
+void AudioEngine::setGroupVolume(AudioGroup group, float volume) {
+    groups_[size_t(group)] = volume != volume ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    groupVolumeChanged(group);
+}
+
 std::unique_ptr<AudioEngine> setAudioEngine(std::unique_ptr<AudioEngine> engine) {
     std::unique_ptr<AudioEngine> old = std::move(current());
+    // The player's volumes outlive a device change.
+    if (old && engine) {
+        for (AudioGroup g : {AudioGroup::Effects, AudioGroup::Music})
+            engine->setGroupVolume(g, old->getGroupVolume(g));
+    }
     current() = std::move(engine);
     return old;
 }

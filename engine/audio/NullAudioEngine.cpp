@@ -12,22 +12,27 @@ float clampVolume(float v) { return v != v ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 } // namespace
 
 void NullAudioEngine::record(AudioRequest::Op op, const std::string& path, int id, bool loop,
-                             float volume) {
+                             float volume, AudioGroup group) {
     const uint64_t frame = frameNow_ ? frameNow_() : updates_;
-    AudioRequest r{op, path, id, loop, volume, static_cast<unsigned long>(frame)};
+    AudioRequest r{op, path, id, loop, volume, group, static_cast<unsigned long>(frame)};
     requests_.push_back(std::move(r));
 }
 
-int NullAudioEngine::play2d(const std::string& path, bool loop, float volume) {
+int NullAudioEngine::play2d(const std::string& path, bool loop, float volume, AudioGroup group) {
     volume = clampVolume(volume);
     int id = kInvalidAudioId;
     if (!path.empty() && static_cast<int>(live_.size()) < max_) {
         id = nextId_++;
-        live_[id] = Instance{path, loop, volume, AudioState::Playing, 0.0f};
+        live_[id] = Instance{path, loop, volume, AudioState::Playing, 0.0f, group};
     }
     // Refused plays are recorded too (with an invalid id): tests check the limit through them.
-    record(AudioRequest::Op::Play, path, id, loop, volume);
+    record(AudioRequest::Op::Play, path, id, loop, volume, group);
     return id;
+}
+
+void NullAudioEngine::groupVolumeChanged(AudioGroup group) {
+    record(AudioRequest::Op::SetGroupVolume, {}, kInvalidAudioId, false, getGroupVolume(group),
+           group);
 }
 
 void NullAudioEngine::stop(int id) {
@@ -89,6 +94,11 @@ AudioState NullAudioEngine::getState(int id) const {
 float NullAudioEngine::getVolume(int id) const {
     auto it = live_.find(id);
     return it == live_.end() ? -1.0f : it->second.volume;
+}
+
+float NullAudioEngine::getEffectiveVolume(int id) const {
+    auto it = live_.find(id);
+    return it == live_.end() ? -1.0f : it->second.volume * getGroupVolume(it->second.group);
 }
 
 void NullAudioEngine::update(float dt) {

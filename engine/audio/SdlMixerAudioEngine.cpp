@@ -106,7 +106,8 @@ void SdlMixerAudioEngine::sweep() {
     }
 }
 
-int SdlMixerAudioEngine::play2d(const std::string& path, bool loop, float volume) {
+int SdlMixerAudioEngine::play2d(const std::string& path, bool loop, float volume,
+                                AudioGroup group) {
     sweep();
     if (static_cast<int>(live_.size()) >= max_) return kInvalidAudioId;
     std::string key;
@@ -120,14 +121,14 @@ int SdlMixerAudioEngine::play2d(const std::string& path, bool loop, float volume
         }
     }
     if (channel < 0) return kInvalidAudioId;
-    Mix_Volume(channel, mixerVolume(volume));
+    Mix_Volume(channel, mixerVolume(volume * getGroupVolume(group)));
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
         if (reported_.insert(path).second)
             ORB_LOGW(kTag, "cannot play '%s': %s", path.c_str(), Mix_GetError());
         return kInvalidAudioId;
     }
     const int id = nextId_++;
-    live_[id] = Instance{channel, std::move(key), AudioState::Playing};
+    live_[id] = Instance{channel, std::move(key), AudioState::Playing, volume, group};
     channelOwner_[static_cast<size_t>(channel)] = id;
     return id;
 }
@@ -178,8 +179,15 @@ void SdlMixerAudioEngine::resumeAll() {
 
 void SdlMixerAudioEngine::setVolume(int id, float volume) {
     auto it = live_.find(id);
-    if (it != live_.end() && isLive(it->second))
-        Mix_Volume(it->second.channel, mixerVolume(volume));
+    if (it == live_.end() || !isLive(it->second)) return;
+    it->second.volume = volume;
+    Mix_Volume(it->second.channel, mixerVolume(volume * getGroupVolume(it->second.group)));
+}
+
+void SdlMixerAudioEngine::groupVolumeChanged(AudioGroup group) {
+    for (auto& [id, inst] : live_)
+        if (inst.group == group && isLive(inst))
+            Mix_Volume(inst.channel, mixerVolume(inst.volume * getGroupVolume(group)));
 }
 
 int SdlMixerAudioEngine::getChannelVolume(int id) const {

@@ -77,6 +77,11 @@ void Application::toggleFullscreen() {
     if (platform_ && platform_->window) platform_->window->toggleFullscreen();
 }
 
+void Application::setFullscreen(bool on) {
+    if (platform_ && platform_->window && platform_->window->isFullscreen() != on)
+        platform_->window->setFullscreen(on);
+}
+
 bool Application::captureFrame(const std::string& pngPath) {
     if (!platform_ || !platform_->window || !platform_->renderer) return false;
     if (platform_->inStep) {

@@ -108,6 +108,8 @@ public:
     // state and writes at once. False in headless mode or on failure.
     bool captureFrame(const std::string& pngPath);
     void toggleFullscreen();
+    // Window mode: fullscreen on the desktop's resolution, or back to the window (else nothing).
+    void setFullscreen(bool on);
     bool isInBackground() const { return background_; }
     // Fixed steps taken in this run.
     uint64_t getStepCount() const { return steps_; }

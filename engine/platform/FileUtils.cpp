@@ -504,6 +504,31 @@ std::string FileUtils::valueMapToPlist(const ValueMap& map) {
     return out;
 }
 
+std::string FileUtils::valueToPlist(const Value& value) {
+    if (value.getType() == Value::Type::Map) return valueMapToPlist(value.asValueMap());
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                      "<plist version=\"1.0\">\n";
+    writeValue(out, value, 0);
+    out += "</plist>\n";
+    return out;
+}
+
+Value FileUtils::valueFromPlist(const std::string& xml, bool* ok) {
+    if (ok != nullptr) *ok = false;
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) return {};
+    const auto* root = doc.RootElement();
+    if (root == nullptr || std::strcmp(root->Name(), "plist") != 0) return {};
+    const auto* top = root->FirstChildElement();
+    if (top == nullptr || top->NextSiblingElement() != nullptr) return {};
+    Value v;
+    if (!parseValue(top, v)) return {};
+    if (ok != nullptr) *ok = true;
+    return v;
+}
+
 ValueMap FileUtils::valueMapFromPlist(const std::string& xml, bool* ok) {
     if (ok != nullptr) *ok = false;
     tinyxml2::XMLDocument doc;

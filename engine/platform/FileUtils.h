@@ -9,7 +9,8 @@
 // The writable directory defaults to $XDG_DATA_HOME/<application name>/ (else
 // ~/.local/share/<application name>/; the name is the application's, "orb" until one is given)
 // and can be overridden; it ends with '/'. Property lists are Apple's plist 1.0 XML (dict, key,
-// true/false, integer, real, string, array). Reading a missing, empty, truncated or garbage file
+// true/false, integer, real, string, array; a dict at the top, or any value through the
+// `value...` forms). Reading a missing, empty, truncated or garbage file
 // gives an empty map and one log line, never a crash. Writes replace files atomically
 // (temporary file in the same folder, flushed, then renamed); a process killed mid-write leaves
 // its temporary, which `removeStaleTemporaries` clears. Process-wide singleton.
@@ -70,6 +71,9 @@ public:
     static std::string valueMapToPlist(const ValueMap& map);
     // `ok` (when given) is false for anything that is not a well-formed plist dict.
     static ValueMap valueMapFromPlist(const std::string& xml, bool* ok = nullptr);
+    // Any value at the top (an array, a dict, a scalar); `ok` false for a malformed plist.
+    static std::string valueToPlist(const Value& value);
+    static Value valueFromPlist(const std::string& xml, bool* ok = nullptr);
 
 private:
     FileUtils();

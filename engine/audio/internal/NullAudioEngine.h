@@ -28,7 +28,8 @@ public:
         : oneShotSec_(oneShotSec), frameNow_(std::move(frameNow)) {}
 
     // Same defaults as the interface, so calls through the concrete type read alike.
-    int play2d(const std::string& path, bool loop = false, float volume = 1.0f) override;
+    int play2d(const std::string& path, bool loop = false, float volume = 1.0f,
+               AudioGroup group = AudioGroup::Effects) override;
     void stop(int id) override;
     void pause(int id) override;
     void resume(int id) override;
@@ -45,8 +46,10 @@ public:
     void update(float dt) override;
     const char* backendName() const override { return "null"; }
 
-    // Volume of a live instance (-1 for unknown or finished ids).
+    // Volume of a live instance as asked (-1 for unknown or finished ids).
     float getVolume(int id) const;
+    // What it would be heard at: its own volume times its group's (-1 as above).
+    float getEffectiveVolume(int id) const;
     // Paths preloaded and not uncached since.
     bool isPreloaded(const std::string& path) const { return preloaded_.count(path) != 0; }
 
@@ -60,8 +63,11 @@ private:
         float volume = 1.0f;
         AudioState state = AudioState::Playing;
         float playedSec = 0.0f;
+        AudioGroup group = AudioGroup::Effects;
     };
-    void record(AudioRequest::Op op, const std::string& path, int id, bool loop, float volume);
+    void record(AudioRequest::Op op, const std::string& path, int id, bool loop, float volume,
+                AudioGroup group = AudioGroup::Effects);
+    void groupVolumeChanged(AudioGroup group) override;
 
     float oneShotSec_;
     std::function<uint64_t()> frameNow_;

@@ -38,7 +38,8 @@ public:
     SdlMixerAudioEngine& operator=(const SdlMixerAudioEngine&) = delete;
 
     // Same defaults as the interface, so calls through the concrete type read alike.
-    int play2d(const std::string& path, bool loop = false, float volume = 1.0f) override;
+    int play2d(const std::string& path, bool loop = false, float volume = 1.0f,
+               AudioGroup group = AudioGroup::Effects) override;
     void stop(int id) override;
     void pause(int id) override;
     void resume(int id) override;
@@ -69,7 +70,10 @@ private:
         int channel = -1;
         std::string key; // resolved path of its chunk
         AudioState state = AudioState::Playing;
+        float volume = 1.0f; // its own; the channel gets this times the group's
+        AudioGroup group = AudioGroup::Effects;
     };
+    void groupVolumeChanged(AudioGroup group) override;
 
     // Resolves and decodes `path` (cached); null when it cannot be found or decoded.
     Mix_Chunk* load(const std::string& path, std::string* key);

@@ -241,7 +241,7 @@ TEST(NullAudioFrames, WithoutASourceTheUpdatesCount) {
 // An engine that is not the null backend: it has no recording.
 class SilentEngine final : public AudioEngine {
 public:
-    int play2d(const std::string&, bool, float) override { return kInvalidAudioId; }
+    int play2d(const std::string&, bool, float, AudioGroup) override { return kInvalidAudioId; }
     void stop(int) override {}
     void pause(int) override {}
     void resume(int) override {}

@@ -188,6 +188,29 @@ TEST_F(SdlMixer, VolumesArePerInstance) {
     EXPECT_EQ(audio_->getChannelVolume(id), -1);
 }
 
+// A group's volume multiplies its instances' own, reaches those already playing and leaves the
+// other group alone; a later change of an instance's own volume keeps its group's share.
+TEST_F(SdlMixer, GroupVolumesMultiplyTheirInstancesOnly) {
+    const int music = audio_->play2d(wavPath(), true, 0.5f, AudioGroup::Music);
+    const int effect = audio_->play2d(wavPath(), true, 1.0f, AudioGroup::Effects);
+    ASSERT_GE(music, 0);
+    ASSERT_GE(effect, 0);
+    audio_->setGroupVolume(AudioGroup::Music, 0.5f);
+    EXPECT_EQ(audio_->getChannelVolume(music), 32);
+    EXPECT_EQ(audio_->getChannelVolume(effect), 128);
+    audio_->setGroupVolume(AudioGroup::Effects, 0.25f);
+    EXPECT_EQ(audio_->getChannelVolume(effect), 32);
+    EXPECT_EQ(audio_->getChannelVolume(music), 32);
+    audio_->setVolume(music, 1.0f);
+    EXPECT_EQ(audio_->getChannelVolume(music), 64);
+    const int later = audio_->play2d(wavPath(), true, 1.0f, AudioGroup::Music);
+    EXPECT_EQ(audio_->getChannelVolume(later), 64);
+    audio_->setGroupVolume(AudioGroup::Music, 0.0f);
+    EXPECT_EQ(audio_->getChannelVolume(later), 0);
+    audio_->setGroupVolume(AudioGroup::Music, 1.0f);
+    audio_->setGroupVolume(AudioGroup::Effects, 1.0f);
+}
+
 TEST_F(SdlMixer, PreloadDecodesOnceForManyPlays) {
     EXPECT_TRUE(audio_->preload(oggPath()));
     EXPECT_TRUE(audio_->preload(oggPath()));

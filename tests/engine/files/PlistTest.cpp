@@ -78,6 +78,34 @@ TEST(Plist, StringsSurviveWhateverTheyHold) {
     }
 }
 
+// Any value may sit at the top (the scores file is an array of dicts); the dict-only reader
+// still refuses anything but a dict there.
+TEST(Plist, AnyValueAtTheTopRoundTrips) {
+    const orb::Value values[] = {
+        orb::Value(orb::ValueVector{orb::Value(orb::ValueMap{{"score", 12}, {"date", "d"}}),
+                                    orb::Value(orb::ValueMap{{"score", 7}})}),
+        orb::Value(orb::ValueVector{}),
+        orb::Value(orb::ValueMap{{"k", true}}),
+        orb::Value(42),
+    };
+    for (const orb::Value& v : values) {
+        const std::string text = FileUtils::valueToPlist(v);
+        bool ok = false;
+        EXPECT_EQ(FileUtils::valueFromPlist(text, &ok), v) << text;
+        EXPECT_TRUE(ok) << text;
+        bool dictOk = false;
+        FileUtils::valueMapFromPlist(text, &dictOk);
+        EXPECT_EQ(dictOk, v.getType() == orb::Value::Type::Map) << text;
+    }
+    for (const char* bad :
+         {"", "<plist version=\"1.0\"></plist>", "<plist version=\"1.0\"><array/><array/></plist>",
+          "<plist version=\"1.0\"><array><date>x</date></array></plist>"}) {
+        bool ok = true;
+        FileUtils::valueFromPlist(bad, &ok);
+        EXPECT_FALSE(ok) << bad;
+    }
+}
+
 TEST(Plist, NullIsWrittenAsAnEmptyString) {
     ValueMap back = roundTrip({{"nothing", Value()}});
     EXPECT_EQ(back["nothing"], Value(""));
