@@ -49,6 +49,10 @@ bool KivApplication::launch() {
     director->setContentScaleFactor(contentScaleForFrameHeight(director->getFrameSize().height));
 
     Kiv::GD::Shared::getInstance()->getConst().settings = Kiv::GD::GameSettings::load();
+    // The player's fullscreen setting follows the window from now on (the run opened it so).
+    Kiv::GD::Shared::getInstance()->getSettings().onFullscreen = [](bool on) {
+        if (orb::Application* app = orb::Application::getInstance()) app->setFullscreen(on);
+    };
 
     orb::RefPtr<orb::Scene> scene;
     switch (first_) {

@@ -356,8 +356,10 @@ RunResult runGame(const Options& options) {
         std::error_code ec;
         std::filesystem::create_directories(options.dataDir, ec);
         files->setWritablePath(options.dataDir);
-        // Re-read "GD" from this folder (the data singleton may already exist in this process).
+        // Re-read "GD" and "SETTINGS" from this folder (the data singleton may already exist in
+        // this process).
         Kiv::GD::Shared::getInstance()->getSaved().initGDFile();
+        Kiv::GD::Shared::getInstance()->getSettings().load();
     }
 
     // Seeds: fixed for --seed, recordings and replays, so every game of the run reproduces.
@@ -417,6 +419,7 @@ RunResult runGame(const Options& options) {
     config.maxFrames = length;
     if (options.size) config.windowSize = {float(options.size->width), float(options.size->height)};
     config.realAudio = options.mode == Mode::Window;
+    config.fullscreen = Kiv::GD::Shared::getInstance()->getSettings().isFullscreen();
     if (!options.screenshotPath.empty() && options.mode == Mode::Headless) {
         ORB_LOGW(kTag, "--screenshot needs a window or --offscreen; none is taken");
     } else if (!options.screenshotPath.empty()) {

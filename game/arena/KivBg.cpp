@@ -9,6 +9,7 @@
 // unchanged (one log line). Emitters use their own generators, never lrand48.
 #include "arena/KivBg.h"
 
+#include "data/GD.h"
 #include "data/Textures.h"
 
 #include "base/Log.h"
@@ -146,19 +147,27 @@ void KivBg::onNotify(GameEvent event, json98::Json payload) {
 void KivBg::setWarp(float scale) { privateScheduler_->setTimeScale(scale); }
 
 void KivBg::setGlow(float v) {
+    // With reduced flashing the glow goes only part of the way to magenta.
+    const orb::Color3B glowColor =
+        Kiv::GD::Shared::getInstance()->getSettings().flashColor(baseBottomColor, kGlowBottom);
     const auto mix = [v](int glow, int base) {
         return static_cast<uint8_t>(static_cast<int>(glow * v + base * (1 - v)));
     };
-    gradient_->setEndColor(orb::Color3B(mix(kGlowBottom.r, baseBottomColor.r),
-                                        mix(kGlowBottom.g, baseBottomColor.g),
-                                        mix(kGlowBottom.b, baseBottomColor.b)));
+    gradient_->setEndColor(orb::Color3B(mix(glowColor.r, baseBottomColor.r),
+                                        mix(glowColor.g, baseBottomColor.g),
+                                        mix(glowColor.b, baseBottomColor.b)));
 }
 
 void KivBg::levelUp() {
+    const Kiv::Settings& settings = Kiv::GD::Shared::getInstance()->getSettings();
     gradient_->stopAllActions();
-    gradient_->runAction(
-        orb::sequence({orb::eased(orb::tintTo(0.84, kLevelUpTop), orb::Ease::BounceOut),
-                       orb::tintTo(1.96, baseTopColor)}));
+    // Reduced flashing: a dimmer tint without the bounce's flicker.
+    gradient_->runAction(orb::sequence(
+        {settings.isReducedFlashing()
+             ? orb::eased(orb::tintTo(0.84, settings.flashColor(baseTopColor, kLevelUpTop)),
+                          orb::Ease::SineOut)
+             : orb::eased(orb::tintTo(0.84, kLevelUpTop), orb::Ease::BounceOut),
+         orb::tintTo(1.96, baseTopColor)}));
     streaks_->resetSystem();
     // An earlier level-up's warp and streak stop keep running: the design does not cancel them.
     runAction(orb::sequence(

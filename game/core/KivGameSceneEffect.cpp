@@ -6,6 +6,7 @@
 // (0, 0), so whatever the draws, the target ends where the game layer belongs.
 #include "core/KivGameSceneEffect.h"
 
+#include "data/GD.h"
 #include "data/KivGameSounds.h"
 
 #include "scene/Action.h"
@@ -44,7 +45,10 @@ void KivGameSceneEffect::shakeGame(const json98::Json& payload) {
     if (!target_) return;
     const float force = payload["force"].float_value();
     const float d = payload["dt"].float_value();
-    const float amplitude = static_cast<float>(kW * 0.1 * 1.5 * double(force));
+    // The player's shake setting scales the distance only: the draws stay the same, so a game
+    // plays alike whatever the setting.
+    const double scale = double(Kiv::GD::Shared::getInstance()->getSettings().getShakeScale());
+    const float amplitude = static_cast<float>(kW * 0.1 * 1.5 * double(force) * scale);
     const float sign = lrand48() % 2 == 1 ? 1.0f : -1.0f;
 
     std::vector<orb::ActionPtr> steps;

@@ -2,8 +2,8 @@
 //
 // `Shared` (process-wide, created on first use) holds the running game's level (not saved),
 // the saved settings and records ("SOUND_ON", "SCORE", "CNT_STARS" in the plist file "GD" in
-// the engine's writable directory, rewritten whole on every change) and the constants (the
-// game's settings file, read at launch).
+// the engine's writable directory, rewritten whole on every change), the constants (the
+// game's settings file, read at launch) and the player's comfort settings (Kiv::Settings).
 // Unknown keys found in the file are kept and written back. The file is always replaced
 // atomically, and every good write is copied to "GD.bak" beside it. A missing file means
 // defaults; a damaged one is kept aside as "GD.damaged" and the values come from "GD.bak"
@@ -12,6 +12,8 @@
 #pragma once
 
 #include "data/GameSettings.h"
+#include "data/SavedFile.h"
+#include "data/Settings.h"
 
 #include "base/Value.h"
 
@@ -22,10 +24,6 @@ namespace Kiv::GD {
 
 // Name of the saved-data file inside the writable directory.
 inline constexpr const char* pathGDFile = "GD";
-// Suffixes of its last good copy and of a damaged file moved aside (".2", ".3"... follow).
-inline constexpr const char* kLastGoodSuffix = ".bak";
-inline constexpr const char* kDamagedSuffix = ".damaged";
-
 // Values of the running game; never saved.
 struct GDStatic {
     int level = 0;
@@ -46,7 +44,7 @@ public:
     // is moved aside and its last good copy read instead), adds missing defaults, rewrites it.
     void initGDFile();
     // Why the latest write failed, naming the file and its folder; empty after a good write.
-    const std::string& getWriteError() const { return writeError_; }
+    const std::string& getWriteError() const { return file_.getWriteError(); }
 
     // Full path of the file: writable directory + "GD".
     static std::string filePath();
@@ -54,8 +52,7 @@ public:
 private:
     void writeFile();
 
-    std::string writeError_;
-    bool lastGoodWarned_ = false;
+    SavedFile file_;
 
     std::unordered_map<std::string, orb::Value> defaults_;
     std::unordered_map<std::string, orb::Value> data_;
@@ -76,6 +73,8 @@ public:
     GDStatic& getStatic() { return static_; }
     GDSaved& getSaved() { return saved_; }
     GDConst& getConst() { return const_; }
+    // The player's comfort settings (the file "SETTINGS" beside "GD").
+    Settings& getSettings() { return settings_; }
 
 private:
     Shared() = default;
@@ -83,6 +82,7 @@ private:
     GDStatic static_;
     GDSaved saved_;
     GDConst const_;
+    Settings settings_;
 };
 
 } // namespace Kiv::GD

@@ -97,7 +97,8 @@ void KivGameSounds::playMusic(Music music) {
     const std::string& track = music == Music::Menu
                                    ? menuTrack_
                                    : gameTracks_[lrand48() % static_cast<long>(gameTracks_.size())];
-    musicId_ = audio()->play2d(track, true, musicVolume_);
+    // The music group carries the player's music volume; effects play in the effects group.
+    musicId_ = audio()->play2d(track, true, musicVolume_, orb::AudioGroup::Music);
 }
 
 void KivGameSounds::stopMusic() {

@@ -232,7 +232,9 @@ void KivGameUI::showEndMenu() {
             copy->setScaleY(t->getScaleY());
             copy->setPosition(t->getPosition());
             copy->setBlendFunc(orb::BlendFunc::ADDITIVE);
-            copy->setColor(c.color);
+            // Reduced flashing keeps the additive copies dim.
+            copy->setColor(Kiv::GD::Shared::getInstance()->getSettings().flashColor(
+                orb::Color3B(0, 0, 0), c.color));
             std::vector<orb::ActionPtr> moves;
             for (const orb::Vec2& off : c.offsets)
                 moves.push_back(orb::moveTo(0.05, titlePos + off));
@@ -334,6 +336,10 @@ void KivGameUI::fixResult() {
     const int s = static_cast<int>(score.total);
     if (savedInt("SCORE") < s)
         Kiv::GD::Shared::getInstance()->getSaved().set("SCORE", orb::Value(s));
+    // Every game's result goes to the leaderboard, so a list of best runs (the desktop's local
+    // one) sees each game, not only the best re-sent by the menu and the leaderboard button.
+    KivServices::getInstance()->getGooglePlay().lb_submitScore(KivServices::GooglePlay::ID_LB::Best,
+                                                               s);
 }
 
 // --- score ---------------------------------------------------------------------------------

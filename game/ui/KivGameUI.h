@@ -121,7 +121,8 @@ public:
     void hideUIGame();
     // The end panel: normal speed, HUD faded out, title, score and best, three buttons.
     void showEndMenu();
-    // Saves the game's score as "SCORE" when it beats the saved best.
+    // Saves the game's score as "SCORE" when it beats the saved best, and submits it to the
+    // leaderboard.
     void fixResult();
 
     // 1 while the score must not grow (at creation and after GameEnd); the scene clears it.

@@ -65,6 +65,7 @@ protected:
         saved.set("CNT_STARS", orb::Value(0));
         saved.set("SCORE", orb::Value(0));
         saved.set("SOUND_ON", orb::Value(true));
+        Kiv::GD::Shared::getInstance()->getSettings().load(); // the defaults of a fresh folder
 
         orb::Director* d = orb::Director::getInstance();
         d->reset();

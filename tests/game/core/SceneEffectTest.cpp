@@ -74,6 +74,51 @@ TEST_F(SceneEffectTest, ShakeJumpsOutAlongItsDrawsAndEndsExactlyAtTheOrigin) {
     EXPECT_EQ(game->getNumberOfRunningActionsByTag(KivGameSceneEffect::kTagShake), 0u);
 }
 
+// The player's shake setting scales the distance and nothing else: the same draws, the same
+// length, the same exact return home, and the game's random stream left where it would be.
+TEST_F(SceneEffectTest, ShakeSettingScalesTheDistanceOnly) {
+    constexpr long kSeed = 5;
+    const struct {
+        Kiv::Settings::Shake setting;
+        float scale;
+    } cases[] = {{Kiv::Settings::Shake::Off, 0.0f},
+                 {Kiv::Settings::Shake::Half, 0.5f},
+                 {Kiv::Settings::Shake::Full, 1.0f}};
+    Kiv::Settings& settings = Kiv::GD::Shared::getInstance()->getSettings();
+    orb::Vec2 full;
+    long nextDraw = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Kiv::Settings::shakeName(c.setting));
+        settings.setShake(c.setting);
+        EXPECT_FLOAT_EQ(settings.getShakeScale(), c.scale);
+        srand48(kSeed);
+        game->onNotify(GameEvent::Shake, shake(1.0, 0.4));
+        const long after = lrand48();
+        if (nextDraw != 0) {
+            EXPECT_EQ(after, nextDraw) << "the shake drew a different number";
+        }
+        nextDraw = after;
+        orb::stepFrames(1 + 7); // inside step 0
+        const orb::Vec2 at = game->getPosition();
+        if (c.setting == Kiv::Settings::Shake::Full) full = at;
+        if (c.setting == Kiv::Settings::Shake::Off) {
+            EXPECT_EQ(at, orb::Vec2(0, 0));
+        } else {
+            EXPECT_GT(std::hypot(at.x, at.y), 5.0f);
+        }
+        orb::stepFrames(17);
+        EXPECT_EQ(game->getPosition(), orb::Vec2(0, 0));
+        EXPECT_EQ(game->getNumberOfRunningActionsByTag(KivGameSceneEffect::kTagShake), 0u);
+    }
+    // Half went half as far as full along the same direction (the cases ran in table order).
+    srand48(kSeed);
+    settings.setShake(Kiv::Settings::Shake::Half);
+    game->onNotify(GameEvent::Shake, shake(1.0, 0.4));
+    orb::stepFrames(1 + 7);
+    EXPECT_NEAR(game->getPositionX(), full.x * 0.5f, 1e-3);
+    EXPECT_NEAR(game->getPositionY(), full.y * 0.5f, 1e-3);
+}
+
 TEST_F(SceneEffectTest, SecondShakeReplacesTheFirstAndStillEndsHome) {
     srand48(11);
     game->onNotify(GameEvent::Shake, shake(2.0, 0.4));

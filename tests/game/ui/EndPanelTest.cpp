@@ -158,11 +158,13 @@ TEST_P(EndPanelRecord, BestScoreCountsUpAndBlinksOnlyOnARecord) {
     EXPECT_EQ(menu.bestLabel->getString(), std::to_string(c.record ? c.shown : c.best));
     EXPECT_EQ(menu.bestText, menu.bestLabel->getString());
 
-    // The leaderboard gets the larger of the two, then opens.
+    // The game's own score went to the leaderboard when it ended; the button sends the larger
+    // of the two, then opens it.
     tap({180 + 2.5f * kM, 3.5f * kM});
     orb::stepFrames(kStartFrames);
     orb::stepSeconds(kButtonDelaySec + 0.02);
-    const std::vector<std::string> want = {"lb_submitScore ldb1 " +
+    const std::vector<std::string> want = {"lb_submitScore ldb1 " + std::to_string(c.shown),
+                                           "lb_submitScore ldb1 " +
                                                std::to_string(std::max(c.best, c.shown)),
                                            "lb_showLeaderboard ldb1"};
     EXPECT_EQ(leaderboardCalls(), want);

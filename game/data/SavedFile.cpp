@@ -1,0 +1,127 @@
+// Kiv::SavedFile: the damage-proof load and the atomic write with a last good copy.
+//
+// The copy is only ever written from a text that just became the file, so it is always a good
+// one. A damaged file is renamed aside before anything is written, so the next write cannot
+// destroy what may still be recovered by hand. Main thread only; nothing is cached.
+#include "data/SavedFile.h"
+
+#include "base/Log.h"
+#include "platform/FileUtils.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace Kiv {
+
+namespace {
+// Damaged copies kept before the last name is reused (each launch with a bad file adds one).
+constexpr int kMaxDamagedCopies = 20;
+
+SavedFile::Loaded read(const std::string& path, const SavedFile::ShapeCheck& shapeOk) {
+    namespace fs = std::filesystem;
+    using State = SavedFile::State;
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (!fs::exists(st)) return {};
+    if (!fs::is_regular_file(st)) return {State::Unreadable, false, {}};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {State::Unreadable, false, {}};
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return {State::Unreadable, false, {}};
+    bool ok = false;
+    orb::Value value = orb::FileUtils::valueFromPlist(text, &ok);
+    if (!ok || (shapeOk && !shapeOk(value))) return {State::Damaged, false, {}};
+    return {State::Good, false, std::move(value)};
+}
+
+// Renames `path` to the first free "<path>.damaged[.N]"; the new name, or "" when it failed.
+std::string moveAside(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::string target;
+    for (int n = 1; n <= kMaxDamagedCopies; ++n) {
+        target = path + kDamagedSuffix + (n == 1 ? std::string() : "." + std::to_string(n));
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(target, ec))) break;
+    }
+    std::error_code ec;
+    fs::rename(path, target, ec);
+    return ec ? std::string() : target;
+}
+
+std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+} // namespace
+
+SavedFile::SavedFile(std::string name, std::string tag, std::string what)
+    : name_(std::move(name)), tag_(std::move(tag)), what_(std::move(what)) {}
+
+std::string SavedFile::path() const {
+    return orb::FileUtils::getInstance()->getWritablePath() + name_;
+}
+
+void SavedFile::resetWarnings() {
+    writeError_.clear();
+    lastGoodWarned_ = false;
+}
+
+SavedFile::Loaded SavedFile::load(const ShapeCheck& shapeOk) {
+    const std::string file = path();
+    const std::string lastGood = file + kLastGoodSuffix;
+    // Temporaries of writes that a killed process never finished; nothing else uses them.
+    auto* files = orb::FileUtils::getInstance();
+    files->removeStaleTemporaries(file);
+    files->removeStaleTemporaries(lastGood);
+
+    Loaded current = read(file, shapeOk);
+    if (current.state == State::Good || current.state == State::Missing) return current;
+
+    // One line says what happened to the file and where the values came from.
+    std::string kept;
+    if (current.state == State::Damaged) {
+        const std::string aside = moveAside(file);
+        kept = aside.empty() ? "; it could not be moved aside" : "; kept as '" + aside + "'";
+    }
+    Loaded copy = read(lastGood, shapeOk);
+    const bool restored = copy.state == State::Good;
+    ORB_LOGW(tag_.c_str(), "'%s' is %s%s; %s", file.c_str(),
+             current.state == State::Damaged ? ("not a readable " + what_).c_str()
+                                             : "not a file that can be read",
+             kept.c_str(),
+             restored ? ("values restored from the last good copy '" + lastGood + "'").c_str()
+                      : "no good copy to restore from, using the defaults");
+    current.restored = restored;
+    if (restored) current.value = std::move(copy.value);
+    return current;
+}
+
+bool SavedFile::write(const orb::Value& value) {
+    const std::string text = orb::FileUtils::valueToPlist(value);
+    const std::string file = path();
+    auto* files = orb::FileUtils::getInstance();
+    std::string why;
+    if (!files->writeStringToFile(text, file, &why)) {
+        // Said once: a folder that refuses one save refuses them all, and memory keeps the
+        // values until the process ends.
+        if (writeError_.empty()) {
+            writeError_ =
+                "cannot save in the folder '" + folderOf(file) + "' ('" + file + "': " + why + ")";
+            ORB_LOGW(tag_.c_str(), "%s; changes last only until the game exits",
+                     writeError_.c_str());
+        }
+        return false;
+    }
+    writeError_.clear();
+    // If the copy cannot be written the old copy stays.
+    if (!files->writeStringToFile(text, file + kLastGoodSuffix, &why)) {
+        if (!lastGoodWarned_)
+            ORB_LOGW(tag_.c_str(), "cannot keep the last good copy '%s%s': %s", file.c_str(),
+                     kLastGoodSuffix, why.c_str());
+        lastGoodWarned_ = true;
+    } else {
+        lastGoodWarned_ = false;
+    }
+    return true;
+}
+
+} // namespace Kiv
