@@ -51,9 +51,9 @@ bool KivAbilityLasers::init(KivHero* h) {
         dot->setBlendFunc(orb::BlendFunc::INVERT);
         dots.push_back(dot.get());
 
-        auto pulse = orb::repeatForever(
-            orb::sequence({orb::scaleTo(kPulseSquashSec, dotScale, 0.5f * dotScale),
-                           orb::scaleTo(kPulseBackSec, dotScale, dotScale)}));
+        auto pulse =
+            orb::repeatForever(orb::sequence({orb::scaleTo(kPulseSquashSec, scale, 0.5f * scale),
+                                              orb::scaleTo(kPulseBackSec, scale, scale)}));
         pulse->setTag(kPulseTag);
         pulses.push_back(pulse);
     }

@@ -86,7 +86,8 @@ TEST_F(LasersTest, EveryDotLeavesAimedAndFliesADesignHeightInFourSeconds) {
     std::vector<int> fired(kDots, -1);
     std::vector<double> aimed(kDots, 0);
     std::vector<int> hidden(kDots, -1);
-    float minHeight = 1e9f;
+    // The drawn size of a visible dot, in multiples of W: its width stays, its height pulses.
+    float minWidthW = 1e9f, maxWidthW = 0, minHeightW = 1e9f, maxHeightW = 0;
     for (int frame = 1; frame <= 840; ++frame) {
         // The ship swings round so later dots follow it.
         parkShipAtDeg(30 + frame * 0.5);
@@ -99,7 +100,15 @@ TEST_F(LasersTest, EveryDotLeavesAimedAndFliesADesignHeightInFourSeconds) {
                 aimed[n] = std::atan2(s.y, s.x);
             }
             if (fired[n] >= 0 && hidden[n] < 0 && !d->isVisible()) hidden[n] = frame;
-            if (d->isVisible()) minHeight = std::min(minHeight, d->getScaleY() / d->getScaleX());
+            if (d->isVisible()) {
+                const orb::Size size = d->getContentSize();
+                const float w = size.width * d->getScaleX() / kW;
+                const float h = size.height * d->getScaleY() / kW;
+                minWidthW = std::min(minWidthW, w);
+                maxWidthW = std::max(maxWidthW, w);
+                minHeightW = std::min(minHeightW, h);
+                maxHeightW = std::max(maxHeightW, h);
+            }
         }
     }
     for (int n = 200; n < kDots; ++n)
@@ -122,7 +131,10 @@ TEST_F(LasersTest, EveryDotLeavesAimedAndFliesADesignHeightInFourSeconds) {
             EXPECT_NEAR(std::remainder(dot(k, i)->getRotation() - rot, 360.0), 0, 0.01);
         }
     }
-    EXPECT_NEAR(minHeight, 0.5f, 0.02f) << "the pulse squashes a dot to half its height";
+    EXPECT_NEAR(minWidthW, 0.04f, 1e-4f) << "the pulse keeps a dot's width";
+    EXPECT_NEAR(maxWidthW, 0.04f, 1e-4f) << "the pulse keeps a dot's width";
+    EXPECT_NEAR(minHeightW, 0.02f, 0.001f) << "the pulse squashes a dot to half its height";
+    EXPECT_NEAR(maxHeightW, 0.04f, 1e-4f) << "and brings it back, never beyond";
 }
 
 // A flying dot is one quarter of a design height further out every second.
