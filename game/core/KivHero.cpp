@@ -121,7 +121,13 @@ bool KivHero::init(const orb::Vec2& center, float radius) {
 }
 
 void KivHero::update(float dt) {
-    if (isVisible()) updatePosition(dt);
+    if (isVisible()) {
+        updatePosition(dt);
+    } else if (hidden_ && streak_) {
+        // Nothing moves the streak any more: ageing it lets the trail of a destroyed ship fade
+        // out within its fade time rather than stay frozen under the explosion and the end panel.
+        streak_->update(static_cast<float>(double(dt) / globalTimeScale()));
+    }
 }
 
 void KivHero::updatePosition(float dt) {
@@ -151,6 +157,7 @@ void KivHero::setState(State state) {
 }
 
 void KivHero::showHero() {
+    hidden_ = false;
     setVisible(true);
     setOpacity(255);
     resume();
@@ -161,6 +168,7 @@ void KivHero::showHero() {
 
 void KivHero::hideHero() {
     active_ = false;
+    hidden_ = true;
     setVisible(false);
     runAction(orb::sequence({orb::delayTime(kHideDelaySec), orb::callFunc([this] {
                                  pause();

@@ -39,7 +39,8 @@ public:
     // Creation: stores the orbit, builds the display, parks the ship at the top of the orbit.
     virtual bool init(const orb::Vec2& center, float radius);
 
-    // Per-frame step with the scaled frame time; moves only while visible.
+    // Per-frame step with the scaled frame time; moves only while visible. While hidden
+    // (destroyed) it still ages the streak, so the trail fades out instead of hanging on screen.
     void update(float dt) override;
     // One step along the orbit for the scaled frame time `dt`.
     void updatePosition(float dt);
@@ -77,6 +78,7 @@ private:
     // drop it before the ship.
     orb::RefPtr<orb::Node> streak_;
     bool active_ = false;
+    bool hidden_ = false; // from hideHero until showHero (a blink's dark frames do not count)
     // Skeleton data, factory and armature display live behind this seam (see KivHero.cpp).
     std::unique_ptr<Kiv::Detail::ShipLook> look_;
     orb::Node* display_ = nullptr; // child

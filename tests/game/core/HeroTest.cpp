@@ -2,6 +2,7 @@
 #include "core/KivHero.h"
 #include "game/GameFixture.h"
 
+#include "render/MotionStreak.h"
 #include "render/Sprite.h"
 #include "scene/Scene.h"
 #include "skeleton/ArmatureDisplay.h"
@@ -189,6 +190,35 @@ TEST_F(HeroTest, StreakIsMadeOnceAndFollowsTheShip) {
     for (int i = 0; i < 10; ++i)
         hero->update(kDt);
     EXPECT_EQ(streak->getPosition(), hero->getPosition());
+}
+
+// The game layer keeps calling the update of a destroyed ship: its trail must fade out there
+// within the fade time, not hang frozen under the explosion and the end panel. A standing ship
+// keeps its trail where it was left.
+TEST_F(HeroTest, StreakFadesBehindADestroyedShipAndStaysBehindAStandingOne) {
+    const struct {
+        const char* name;
+        bool destroyed;
+        bool trailLeft;
+    } rows[] = {{"destroyed", true, false}, {"standing", false, true}};
+    for (const auto& r : rows) {
+        auto hero = KivHero::create(kCenter, kRadius);
+        auto* streak = dynamic_cast<orb::MotionStreak*>(hero->initSmash());
+        ASSERT_NE(streak, nullptr);
+        hero->setState(KivHero::State::Left);
+        for (int i = 0; i < 30; ++i)
+            hero->update(kDt);
+        ASSERT_GT(streak->getPointCount(), 1u) << r.name;
+        if (r.destroyed)
+            hero->hideHero();
+        else
+            hero->setState(KivHero::State::Stop);
+        for (int i = 0; i < 36; ++i) // 0.6 s, past the 0.5 s fade
+            hero->update(kDt);
+        // A ribbon needs two points; a lone head point draws nothing.
+        EXPECT_EQ(streak->getPointCount() > 1, r.trailLeft) << r.name;
+        EXPECT_EQ(streak->getPosition(), hero->getPosition()) << r.name;
+    }
 }
 
 } // namespace
