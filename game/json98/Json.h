@@ -5,15 +5,57 @@
 // static Null answer `nul_json` of a read-only lookup that misses. It deliberately has no text
 // form (no parser, no writer) and no kind checks in its accessors: receivers read members they
 // know, and a missing member reads as Null (number 0, flag false, empty text).
-// Main thread only, like the event bus that moves it around.
+// Main thread only, like the event bus that moves it around; the member map's nodes are
+// recycled (per thread) rather than freed, so copying a payload costs no heap allocation once
+// the game is running.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace json98 {
+
+namespace detail {
+
+// Recycles the nodes of the member maps. The bus copies a payload once per receiver and the game
+// layer relays every event, so one event used to cost tens of heap allocations; with this, a
+// member node freed by one copy is reused by the next. Each thread keeps its own list (at most
+// kMaxFree nodes per node type); the list is released when the thread ends, and a node freed
+// after that goes straight back to the heap. Stateless: every allocator compares equal, so
+// copies, swaps and moves of maps behave exactly as with the standard allocator.
+template <class T> class MemberAllocator {
+public:
+    using value_type = T;
+    static constexpr std::size_t kMaxFree = 1024;
+
+    MemberAllocator() = default;
+    template <class U> MemberAllocator(const MemberAllocator<U>&) noexcept {}
+
+    // One node from the list (or the heap); arrays always come from the heap.
+    T* allocate(std::size_t n);
+    // Keeps one node for reuse while the list has room; anything else goes back to the heap.
+    void deallocate(T* p, std::size_t n) noexcept;
+
+    friend bool operator==(const MemberAllocator&, const MemberAllocator&) { return true; }
+
+private:
+    struct Block {
+        Block* next;
+    };
+    // Empties the list when the thread ends and closes it for the rest of the thread's exit.
+    struct Drain {
+        ~Drain();
+    };
+    // Trivially destructible, so they stay usable after Drain has run.
+    static thread_local Block* free_;
+    static thread_local std::size_t count_;
+    static thread_local bool closed_;
+};
+
+} // namespace detail
 
 class Json {
 public:
@@ -21,7 +63,8 @@ public:
     enum Kind { Null = 0, Int = 1, Double = 2, Bool = 3, String = 4, Array = 5, Object = 6 };
 
     using array = std::vector<Json>;
-    using object = std::map<std::string, Json>;
+    using object = std::map<std::string, Json, std::less<std::string>,
+                            detail::MemberAllocator<std::pair<const std::string, Json>>>;
 
     // The shared Null answer of a read-only lookup that finds nothing; never modified.
     static const Json nul_json;
@@ -88,5 +131,64 @@ private:
     object objectItems_;
     Kind kind_ = Null;
 };
+
+namespace detail {
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __asan_poison_memory_region(void const volatile* addr, std::size_t size);
+extern "C" void __asan_unpoison_memory_region(void const volatile* addr, std::size_t size);
+// A node waiting in the list is poisoned, so a use after free is still reported.
+inline void poisonNode(void* p, std::size_t size) { __asan_poison_memory_region(p, size); }
+inline void unpoisonNode(void* p, std::size_t size) { __asan_unpoison_memory_region(p, size); }
+#else
+inline void poisonNode(void*, std::size_t) {}
+inline void unpoisonNode(void*, std::size_t) {}
+#endif
+
+template <class T>
+thread_local typename MemberAllocator<T>::Block* MemberAllocator<T>::free_ = nullptr;
+template <class T> thread_local std::size_t MemberAllocator<T>::count_ = 0;
+template <class T> thread_local bool MemberAllocator<T>::closed_ = false;
+
+template <class T> T* MemberAllocator<T>::allocate(std::size_t n) {
+    static_assert(sizeof(T) >= sizeof(Block) && alignof(T) >= alignof(Block));
+    if (n == 1 && free_) {
+        Block* b = free_;
+        unpoisonNode(b, sizeof(T));
+        free_ = b->next;
+        --count_;
+        return reinterpret_cast<T*>(b);
+    }
+    if (n == 1 && !closed_) {
+        static thread_local Drain drain; // registered with the thread's first pooled node
+        (void)drain;
+    }
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+}
+
+template <class T> void MemberAllocator<T>::deallocate(T* p, std::size_t n) noexcept {
+    if (n == 1 && !closed_ && count_ < kMaxFree) {
+        Block* b = reinterpret_cast<Block*>(p);
+        b->next = free_;
+        free_ = b;
+        ++count_;
+        poisonNode(b, sizeof(T));
+        return;
+    }
+    ::operator delete(p);
+}
+
+template <class T> MemberAllocator<T>::Drain::~Drain() {
+    closed_ = true;
+    while (free_) {
+        Block* b = free_;
+        unpoisonNode(b, sizeof(T));
+        free_ = b->next;
+        ::operator delete(b);
+    }
+    count_ = 0;
+}
+
+} // namespace detail
 
 } // namespace json98

@@ -1,11 +1,15 @@
 // Tests of json98::Json: kinds and their numbering, truncating accessors, defaults on Null,
-// the shared miss answer, writable lookup, deep copies and the kind-driven assignment.
+// the shared miss answer, writable lookup, deep copies and the kind-driven assignment, and the
+// recycling of member nodes between values and threads.
 #include "json98/Json.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 using json98::Json;
 
@@ -220,6 +224,71 @@ TEST(Json, NullSourceCopiesNothing) {
     EXPECT_EQ(v.int_value(8), 8);
     EXPECT_EQ(Json::nul_json.kind(), Json::Null);
     EXPECT_TRUE(Json::nul_json.object_items().empty());
+}
+
+// Member nodes are recycled between values: whatever a value once held must never show in a
+// later one, and values alive together must never share a node. Played like the bus plays a
+// payload: one copy per receiver, each receiver adding a member of its own, all alive at once.
+TEST(Json, RecycledMembersNeverLeakIntoOtherValues) {
+    struct Form {
+        const char* name;
+        std::vector<std::pair<std::string, double>> members;
+    };
+    const Form forms[] = {
+        {"boom", {{"x", 10}, {"y", 20}, {"size", 1.3}, {"psDetailColor.r", 255}}},
+        {"shake", {{"force", 2.2}, {"dt", 0.52}}},
+        {"score", {{"score", 57}}},
+        {"plain", {}},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const Form& form : forms) {
+            SCOPED_TRACE(form.name);
+            Json payload;
+            for (const auto& [key, value] : form.members)
+                payload[key] = Json(value);
+            payload["nested"]["round"] = Json(round);
+            std::vector<Json> receivers(6, payload);
+            for (size_t i = 0; i < receivers.size(); ++i)
+                receivers[i]["mine"] = Json(int(i));
+            for (size_t i = 0; i < receivers.size(); ++i) {
+                const Json& r = receivers[i];
+                EXPECT_EQ(r.object_items().size(), form.members.size() + 2);
+                EXPECT_EQ(r["mine"].int_value(), int(i));
+                EXPECT_EQ(r["nested"]["round"].int_value(), round);
+                EXPECT_EQ(r["nested"].object_items().size(), 1u);
+                for (const auto& [key, value] : form.members)
+                    EXPECT_DOUBLE_EQ(r[key].double_value(), value) << key;
+            }
+            const Json& sent = payload;
+            EXPECT_EQ(&sent["mine"], &Json::nul_json); // no receiver's member reached the source
+            EXPECT_EQ(sent.object_items().size(), form.members.size() + 1);
+        }
+    }
+}
+
+// Each thread recycles its own nodes; a value may be built on one thread and dropped on another.
+TEST(Json, ValuesCrossThreads) {
+    Json fromMain;
+    fromMain["x"] = Json(1.0);
+    fromMain["inner"]["y"] = Json(2.0);
+    Json fromWorker;
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i) {
+            Json p;
+            p["i"] = Json(i);
+            Json copy(p);
+            EXPECT_EQ(copy["i"].int_value(), i);
+        }
+        Json mine;
+        mine["z"] = Json(3.0);
+        fromWorker = mine;
+        Json taken(std::move(fromMain)); // dropped here, on the worker
+        EXPECT_DOUBLE_EQ(taken["inner"]["y"].double_value(), 2.0);
+    });
+    worker.join();
+    const Json& w = fromWorker;
+    EXPECT_DOUBLE_EQ(w["z"].double_value(), 3.0);
+    EXPECT_EQ(w.object_items().size(), 1u);
 }
 
 } // namespace
