@@ -1,9 +1,10 @@
 // The busiest second the game produces: every attack forced in turn in a whole game scene at
 // the highest level, the ship flying and firing but untouchable (so no kill ends the attack or
 // the game), with the background, the bonus units, the shots and the attacks' explosions all
-// running. A survey plays each attack's first 40 s three times and keeps, per frame, the fastest
-// of the three times; the second (60 frames, any start) with the most time is that attack's
-// busiest, and the busiest of all is measured headless and offscreen (real GL, Mesa).
+// running. A survey plays each attack's first 40 s three times and keeps, per frame, the least
+// of the three CPU times (a busy machine preempts; CPU time and the least of three ignore it); the
+// second (60 frames, any start) with the most time is that attack's busiest, and the busiest of all
+// is measured headless and offscreen (real GL, Mesa).
 //
 // Counters per frame of the chosen second: cpu_us (this thread's CPU time), allocs, allocs in
 // frames with no game event and no explosion request (steady) and in the others, the peak, and
@@ -30,7 +31,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -136,12 +136,9 @@ const std::vector<Busiest>& survey() {
             for (int rep = 0; rep < kSurveyRepeats; ++rep) {
                 Game g(attack, *renderer);
                 for (int i = 0; i < kSurveyFrames; ++i) {
-                    const auto t0 = std::chrono::steady_clock::now();
+                    const double t0 = threadCpuSec();
                     g.step();
-                    const double s =
-                        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0)
-                            .count();
-                    best[size_t(i)] = std::min(best[size_t(i)], s);
+                    best[size_t(i)] = std::min(best[size_t(i)], threadCpuSec() - t0);
                 }
             }
             Busiest b{attack, kSetupFrames, 0};
