@@ -11,6 +11,7 @@
 #include "data/Textures.h"
 
 #include "base/Log.h"
+#include "platform/KivSkeleton.h"
 #include "render/ParticleSystem.h"
 #include "render/Sprite.h"
 #include "render/Texture.h"
@@ -118,9 +119,7 @@ orb::RefPtr<orb::Node> KivSurprise::Unit::buildStar() {
         display->setScale(size / body->getContentSize().width);
         // The show scales against this size, so a grown star is `size` wide at its body.
         display->setContentSize(body->getContentSize());
-        if (orb::skeleton::AnimationState* state = display->getAnimation()->fadeIn(
-                "loop", -1, -1, 0, "", orb::skeleton::FadeOutMode::SameLayerAndGroup, false, true,
-                true, true))
+        if (orb::skeleton::AnimationState* state = Kiv::Skeleton::fadeIn(*display, "loop"))
             state->setTimeScale(state->getTotalTime()); // one pass per second
         return display;
     }

@@ -11,6 +11,7 @@
 #include "data/Textures.h"
 
 #include "base/Log.h"
+#include "platform/KivSkeleton.h"
 #include "scene/Action.h"
 
 #include <cmath>
@@ -22,20 +23,6 @@ constexpr float kW = 360.0f;            // design width, the unit of every size
 constexpr float kDefaultOrbitW = 0.45f; // the game's orbit, when no ship is given
 constexpr float kPiF = std::numbers::pi_v<float>;
 constexpr double kPiD = std::numbers::pi;
-
-// Mipmaps and smooth, clamped sampling for every slot texture: bees are drawn far smaller than
-// their art.
-void smoothSlotTextures(orb::skeleton::ArmatureDisplay* display) {
-    const orb::TexParams params{orb::texparam::kLinearMipmapLinear, orb::texparam::kLinear,
-                                orb::texparam::kClampToEdge, orb::texparam::kClampToEdge};
-    for (orb::skeleton::Slot* slot : display->getArmature()->getSlots()) {
-        for (orb::Sprite* sprite : slot->getDisplayList()) {
-            if (!sprite || !sprite->getTexture()) continue;
-            sprite->getTexture()->generateMipmap();
-            sprite->getTexture()->setTexParameters(params);
-        }
-    }
-}
 
 // A fading trail of yellow dots left where the bee has been.
 orb::RefPtr<orb::ParticleSystem> makeTrail() {
@@ -86,8 +73,7 @@ bool KivAbilityBoomerang::init(KivHero* h) {
     topSpeed = 0.0064f * kW;
     speed = 0;
 
-    const bool haveSkeleton = factory->loadDragonBonesData("bee/Bee_ske.json", "") != nullptr;
-    const bool haveAtlas = factory->loadTextureAtlasData("bee/Bee_tex.json", "", 0) != nullptr;
+    const bool haveArt = Kiv::Skeleton::loadArt(*factory, "bee/Bee_ske.json", "bee/Bee_tex.json");
     bool told = false;
 
     for (ContBoomerang& cont : hives) {
@@ -101,27 +87,19 @@ bool KivAbilityBoomerang::init(KivHero* h) {
         cont.hive = hive.get();
 
         for (Boomerang& bee : cont.bees) {
-            orb::RefPtr<orb::skeleton::ArmatureDisplay> armature;
-            if (haveSkeleton && haveAtlas)
-                armature = factory->buildArmatureDisplay("Armature", "", "");
-            orb::RefPtr<orb::Node> display = armature;
-            if (!armature) {
-                if (!told) ORB_LOGW("BOOMERANG", "bee skeleton unavailable; bees are plain nodes");
-                told = true;
-                display = orb::Node::create();
-            } else {
-                smoothSlotTextures(armature.get());
-                const orb::skeleton::Slot* slot = armature->getArmature()->getSlot("bee");
-                const orb::Sprite* body = slot ? slot->getDisplay() : nullptr;
-                const float height = body ? body->getContentSize().height : 0;
-                if (height > 0) armature->setScale(2.0f * beeRadius / height);
+            const Kiv::Skeleton::Display built = Kiv::Skeleton::buildOrStandIn(
+                *factory, haveArt, told, "BOOMERANG", "bee skeleton", "bees are plain nodes");
+            orb::Node* display = built.node.get();
+            if (built.armature) {
+                const float height = Kiv::Skeleton::slotSpriteSize(*built.armature, "bee").height;
+                if (height > 0) built.armature->setScale(2.0f * beeRadius / height);
             }
-            addChild(display.get());
+            addChild(display);
             display->setVisible(false);
             auto trail = makeTrail();
             display->addChild(trail.get());
-            bee.display = display.get();
-            bee.armature = armature.get();
+            bee.display = display;
+            bee.armature = built.armature;
             bee.trail = trail.get();
             bee.center = orb::Vec2(0, 0);
         }
@@ -161,9 +139,7 @@ void KivAbilityBoomerang::run() {
             const float d =
                 0.2f + 0.2f * 0.2f * static_cast<float>(lrand48() % 20) / 19.0f; // 0.2 .. 0.24 s
             if (!bee.armature) continue;
-            orb::skeleton::AnimationState* fly = bee.armature->getAnimation()->fadeIn(
-                "fly", -1, -1, 0, "", orb::skeleton::FadeOutMode::SameLayerAndGroup, false, true,
-                true, true);
+            orb::skeleton::AnimationState* fly = Kiv::Skeleton::fadeIn(*bee.armature, "fly");
             if (!fly) continue;
             fly->setPlayTimes(static_cast<int>(kFlyPlaySec / d));
             fly->setTimeScale(fly->getTotalTime() / d);

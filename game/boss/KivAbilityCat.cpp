@@ -12,6 +12,7 @@
 #include "data/KivGameSounds.h"
 
 #include "base/Log.h"
+#include "platform/KivSkeleton.h"
 #include "render/Sprite.h"
 #include "scene/Action.h"
 #include "scene/Director.h"
@@ -30,19 +31,6 @@ constexpr float kHopShare = 0.4f;        // of the body length: how far a cat pe
 constexpr int kFlipOdds = 9;             // a flip draw of 0 keeps the alternation
 constexpr int kMostFlips = 2;            // lanes that may break the alternation per run
 
-// Mipmaps and smooth, clamped sampling for every slot texture: cats are drawn far smaller than
-// their art.
-void smoothSlotTextures(orb::skeleton::ArmatureDisplay* display) {
-    const orb::TexParams params{orb::texparam::kLinearMipmapLinear, orb::texparam::kLinear,
-                                orb::texparam::kClampToEdge, orb::texparam::kClampToEdge};
-    for (orb::skeleton::Slot* slot : display->getArmature()->getSlots()) {
-        for (orb::Sprite* sprite : slot->getDisplayList()) {
-            if (!sprite || !sprite->getTexture()) continue;
-            sprite->getTexture()->generateMipmap();
-            sprite->getTexture()->setTexParameters(params);
-        }
-    }
-}
 } // namespace
 
 KivAbilityCat::KivAbilityCat() : factory(std::make_unique<orb::skeleton::SkeletonFactory>()) {}
@@ -51,31 +39,20 @@ KivAbilityCat::~KivAbilityCat() = default;
 bool KivAbilityCat::init(KivHero* h) {
     if (!orb::Node::init()) return false;
     hero = h;
-    const bool haveSkeleton = factory->loadDragonBonesData("cat/Cat_ske.json", "") != nullptr;
-    const bool haveAtlas = factory->loadTextureAtlasData("cat/Cat_tex.json", "", 0) != nullptr;
+    const bool haveArt = Kiv::Skeleton::loadArt(*factory, "cat/Cat_ske.json", "cat/Cat_tex.json");
 
+    bool told = false;
     for (int i = 0; i < kCatCount; ++i) {
-        orb::RefPtr<orb::skeleton::ArmatureDisplay> armature;
-        if (haveSkeleton && haveAtlas) armature = factory->buildArmatureDisplay("Armature", "", "");
-        orb::RefPtr<orb::Node> cat = armature;
-        if (!armature) {
-            if (i == 0) ORB_LOGW("CAT", "cat skeleton unavailable; cats are plain nodes");
-            cat = orb::Node::create();
-        } else {
-            smoothSlotTextures(armature.get());
-        }
-        addChild(cat.get());
-        cats[i] = cat.get();
-        armatures[i] = armature.get();
+        const Kiv::Skeleton::Display cat = Kiv::Skeleton::buildOrStandIn(
+            *factory, haveArt, told, "CAT", "cat skeleton", "cats are plain nodes");
+        addChild(cat.node.get());
+        cats[i] = cat.node.get();
+        armatures[i] = cat.armature;
     }
 
     // The body art sets the lane width (W / 7) and, at the same scale, the cat's length.
     orb::Size body;
-    if (armatures[0]) {
-        const orb::skeleton::Slot* slot = armatures[0]->getArmature()->getSlot("cat_body");
-        if (const orb::Sprite* sprite = slot ? slot->getDisplay() : nullptr)
-            body = sprite->getContentSize();
-    }
+    if (armatures[0]) body = Kiv::Skeleton::slotSpriteSize(*armatures[0], "cat_body");
     if (body.width <= 0 || body.height <= 0) body = orb::Size(1.0f, 2.0f); // no art: 1 x 2 lanes
     const float k = (kW / static_cast<float>(kCatCount)) / body.width;
     laneSize = orb::Size(body.width * k, body.height * k);
@@ -142,9 +119,7 @@ void KivAbilityCat::run() {
         cat->setRotation(rotation);
 
         if (orb::skeleton::ArmatureDisplay* armature = armatures[i]) {
-            orb::skeleton::AnimationState* state = armature->getAnimation()->fadeIn(
-                "fly", -1, -1, 0, "", orb::skeleton::FadeOutMode::SameLayerAndGroup, false, true,
-                true, true);
+            orb::skeleton::AnimationState* state = Kiv::Skeleton::fadeIn(*armature, "fly");
             if (state) {
                 state->setTimeScale(state->getTotalTime() / kFlyCycleSec);
                 state->setPlayTimes(passes);

@@ -13,6 +13,7 @@
 #include "data/Textures.h"
 
 #include "base/Log.h"
+#include "platform/KivSkeleton.h"
 #include "render/Sprite.h"
 #include "scene/Action.h"
 #include "skeleton/SkeletonFactory.h"
@@ -37,26 +38,10 @@ constexpr int kDirections = 9;        // j = 0 .. 8, 45 degrees apart (0 and 8 c
 constexpr long kMinTurns = 3;         // a piece turns 3 to 9 times in flight
 constexpr long kTurnChoices = 7;
 
-// Mipmaps and smooth, clamped sampling for every slot texture: ponies are drawn far smaller
-// than their art.
-void smoothSlotTextures(orb::skeleton::ArmatureDisplay* display) {
-    const orb::TexParams params{orb::texparam::kLinearMipmapLinear, orb::texparam::kLinear,
-                                orb::texparam::kClampToEdge, orb::texparam::kClampToEdge};
-    for (orb::skeleton::Slot* slot : display->getArmature()->getSlots()) {
-        for (orb::Sprite* sprite : slot->getDisplayList()) {
-            if (!sprite || !sprite->getTexture()) continue;
-            sprite->getTexture()->generateMipmap();
-            sprite->getTexture()->setTexParameters(params);
-        }
-    }
-}
-
 // Fades in `name` with the usual arguments and makes `passes` passes last `sec` in all.
 void playFor(orb::skeleton::ArmatureDisplay* display, const char* name, int passes, float sec) {
     if (!display) return;
-    orb::skeleton::AnimationState* state = display->getAnimation()->fadeIn(
-        name, -1, -1, 0, "", orb::skeleton::FadeOutMode::SameLayerAndGroup, false, true, true,
-        true);
+    orb::skeleton::AnimationState* state = Kiv::Skeleton::fadeIn(*display, name);
     if (!state) return;
     state->setPlayTimes(passes);
     state->setTimeScale(state->getTotalTime() / (sec / static_cast<float>(passes)));
@@ -73,32 +58,25 @@ int KivAbilityPony::ponyCountForLevel(int level) {
 bool KivAbilityPony::init(KivHero* h) {
     if (!orb::Node::init()) return false;
     hero = h;
-    const bool haveSkeleton = factory->loadDragonBonesData("pony/Pony_ske.json", "") != nullptr;
-    const bool haveAtlas = factory->loadTextureAtlasData("pony/Pony_tex.json", "", 0) != nullptr;
+    const bool haveArt =
+        Kiv::Skeleton::loadArt(*factory, "pony/Pony_ske.json", "pony/Pony_tex.json");
     pieceRadius = kPieceRadiusW * kW;
 
     orb::Texture* drel = Kiv::Textures::get(Kiv::Textures::ID::Drel);
     bool told = false;
     for (Pony& pony : ponies) {
-        orb::RefPtr<orb::skeleton::ArmatureDisplay> armature;
-        if (haveSkeleton && haveAtlas) armature = factory->buildArmatureDisplay("Armature", "", "");
-        orb::RefPtr<orb::Node> display = armature;
-        if (!armature) {
-            if (!told) ORB_LOGW("PONY", "pony skeleton unavailable; ponies are plain nodes");
-            told = true;
-            display = orb::Node::create();
-        } else {
-            smoothSlotTextures(armature.get());
-            const orb::skeleton::Slot* body = armature->getArmature()->getSlot("body");
-            const orb::Sprite* sprite = body ? body->getDisplay() : nullptr;
-            const float w = sprite ? sprite->getContentSize().width : 0.0f;
+        const Kiv::Skeleton::Display built = Kiv::Skeleton::buildOrStandIn(
+            *factory, haveArt, told, "PONY", "pony skeleton", "ponies are plain nodes");
+        orb::Node* display = built.node.get();
+        if (built.armature) {
+            const float w = Kiv::Skeleton::slotSpriteSize(*built.armature, "body").width;
             if (w > 0) ponyScale = kPonyWidthW * kW / w;
             display->setScale(ponyScale);
         }
         display->setVisible(false);
-        addChild(display.get());
-        pony.display = display.get();
-        pony.armature = armature.get();
+        addChild(display);
+        pony.display = display;
+        pony.armature = built.armature;
 
         for (orb::Sprite*& piece : pony.debris) {
             orb::RefPtr<orb::Sprite> sprite =

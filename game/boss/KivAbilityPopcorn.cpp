@@ -13,6 +13,7 @@
 #include "data/Textures.h"
 
 #include "base/Log.h"
+#include "platform/KivSkeleton.h"
 #include "render/Sprite.h"
 #include "scene/Action.h"
 #include "scene/Director.h"
@@ -35,19 +36,6 @@ constexpr long kTurnChoices = 10;      // a popcorn turns (m + 5) x 60 degrees, 
 constexpr long kMinTurnSteps = 5;
 constexpr float kTurnStepDeg = 60.0f;
 
-// Mipmaps and smooth, clamped sampling for every slot texture: the paw is drawn smaller than
-// its art.
-void smoothSlotTextures(orb::skeleton::ArmatureDisplay* display) {
-    const orb::TexParams params{orb::texparam::kLinearMipmapLinear, orb::texparam::kLinear,
-                                orb::texparam::kClampToEdge, orb::texparam::kClampToEdge};
-    for (orb::skeleton::Slot* slot : display->getArmature()->getSlots()) {
-        for (orb::Sprite* sprite : slot->getDisplayList()) {
-            if (!sprite || !sprite->getTexture()) continue;
-            sprite->getTexture()->generateMipmap();
-            sprite->getTexture()->setTexParameters(params);
-        }
-    }
-}
 } // namespace
 
 KivAbilityPopcorn::KivAbilityPopcorn()
@@ -69,28 +57,21 @@ KivAbilityPopcorn::Grid KivAbilityPopcorn::gridFor(float spanLength, float cell)
 bool KivAbilityPopcorn::init(KivHero* h) {
     if (!orb::Node::init()) return false;
     hero = h;
-    const bool haveSkeleton = factory->loadDragonBonesData("paw/Paw_ske.json", "") != nullptr;
-    const bool haveAtlas = factory->loadTextureAtlasData("paw/Paw_tex.json", "", 0) != nullptr;
+    const bool haveArt = Kiv::Skeleton::loadArt(*factory, "paw/Paw_ske.json", "paw/Paw_tex.json");
 
     pawLength = static_cast<float>(kPawLengthW * kW);
-    orb::RefPtr<orb::skeleton::ArmatureDisplay> display;
-    if (haveSkeleton && haveAtlas) display = factory->buildArmatureDisplay("Armature", "", "");
-    orb::RefPtr<orb::Node> node = display;
-    if (!display) {
-        ORB_LOGW("PAW", "paw skeleton unavailable; the paw is a plain node");
-        node = orb::Node::create();
-    } else {
-        smoothSlotTextures(display.get());
-        const orb::skeleton::Slot* slot = display->getArmature()->getSlot("paw");
-        const orb::Sprite* sprite = slot ? slot->getDisplay() : nullptr;
-        const float height = sprite ? sprite->getContentSize().height : 0.0f;
-        if (height > 0) display->setScale(pawLength / height);
+    bool told = false;
+    const Kiv::Skeleton::Display built = Kiv::Skeleton::buildOrStandIn(
+        *factory, haveArt, told, "PAW", "paw skeleton", "the paw is a plain node");
+    if (built.armature) {
+        const float height = Kiv::Skeleton::slotSpriteSize(*built.armature, "paw").height;
+        if (height > 0) built.armature->setScale(pawLength / height);
     }
-    node->setVisible(false);
-    node->setRotation(180.0f); // the art reaches up; the paw comes down from the top
-    addChild(node.get());
-    paw = node.get();
-    armature = display.get();
+    built.node->setVisible(false);
+    built.node->setRotation(180.0f); // the art reaches up; the paw comes down from the top
+    addChild(built.node.get());
+    paw = built.node.get();
+    armature = built.armature;
 
     cellSize = static_cast<float>(kCellW * kW);
     popRadius = kPopRadiusShare * cellSize;
@@ -126,9 +107,7 @@ void KivAbilityPopcorn::run() {
     paw->setPosition(start);
     paw->setVisible(true);
     if (armature) {
-        orb::skeleton::AnimationState* state = armature->getAnimation()->fadeIn(
-            "hit", -1, -1, 0, "", orb::skeleton::FadeOutMode::SameLayerAndGroup, false, true, true,
-            true);
+        orb::skeleton::AnimationState* state = Kiv::Skeleton::fadeIn(*armature, "hit");
         if (state) state->setTimeScale(state->getTotalTime() / kSlapSec);
     }
     paw->runAction(orb::moveTo(kPawInSec, rest).get());

@@ -13,6 +13,7 @@
 #include "data/KivGameSounds.h"
 
 #include "base/Log.h"
+#include "platform/KivSkeleton.h"
 #include "render/MotionStreak.h"
 #include "render/Sprite.h"
 #include "scene/Action.h"
@@ -41,19 +42,6 @@ const KivAbilityRockets::Look& rocketLook() {
     return look;
 }
 
-// Mipmaps and smooth, clamped sampling for every slot texture: portals are drawn far smaller
-// than their art.
-void smoothSlotTextures(orb::skeleton::ArmatureDisplay* display) {
-    const orb::TexParams params{orb::texparam::kLinearMipmapLinear, orb::texparam::kLinear,
-                                orb::texparam::kClampToEdge, orb::texparam::kClampToEdge};
-    for (orb::skeleton::Slot* slot : display->getArmature()->getSlots()) {
-        for (orb::Sprite* sprite : slot->getDisplayList()) {
-            if (!sprite || !sprite->getTexture()) continue;
-            sprite->getTexture()->generateMipmap();
-            sprite->getTexture()->setTexParameters(params);
-        }
-    }
-}
 } // namespace
 
 // --- the portals -------------------------------------------------------------------------------
@@ -70,34 +58,26 @@ bool KivAbilityPortalRockets::Portals::init(KivHero* h) {
     if (!orb::Node::init()) return false;
     hero = h;
     portalRadius = kPortalRadiusW * kW;
-    const bool haveSkeleton = factory->loadDragonBonesData("portal/Portal_ske.json", "") != nullptr;
-    const bool haveAtlas =
-        factory->loadTextureAtlasData("portal/Portal_tex.json", "", 0) != nullptr;
+    const bool haveArt =
+        Kiv::Skeleton::loadArt(*factory, "portal/Portal_ske.json", "portal/Portal_tex.json");
     bool told = false;
     for (Portal& p : portals) {
         p.state = Armed;
-        orb::RefPtr<orb::skeleton::ArmatureDisplay> armature;
-        if (haveSkeleton && haveAtlas) armature = factory->buildArmatureDisplay("Armature", "", "");
-        orb::RefPtr<orb::Node> display = armature;
+        const Kiv::Skeleton::Display built = Kiv::Skeleton::buildOrStandIn(
+            *factory, haveArt, told, "PORTALS", "portal skeleton", "portals are plain nodes");
+        orb::Node* display = built.node.get();
         portalScale = 1.0f;
-        if (armature) {
-            smoothSlotTextures(armature.get());
-            const orb::skeleton::Slot* ring = armature->getArmature()->getSlot("c1");
-            const orb::Sprite* sprite = ring ? ring->getDisplay() : nullptr;
-            const float width = sprite ? sprite->getContentSize().width : 0;
+        if (built.armature) {
+            const float width = Kiv::Skeleton::slotSpriteSize(*built.armature, "c1").width;
             if (width > 0) portalScale = 2.0f * portalRadius / width;
         } else {
-            if (!told) ORB_LOGW("PORTALS", "portal skeleton unavailable; portals are plain nodes");
-            told = true;
-            display = orb::Node::create();
-            if (!display) return false;
             display->setContentSize(orb::Size(2.0f * portalRadius, 2.0f * portalRadius));
         }
         display->setVisible(false);
         display->setScale(portalScale);
-        addChild(display.get());
-        p.display = display.get();
-        p.armature = armature.get();
+        addChild(display);
+        p.display = display;
+        p.armature = built.armature;
     }
     for (Kiv::Other::Pancake*& ring : rings) {
         auto made = Kiv::Other::Pancake::create(kRingLineW * kW, kRingStartW * kW, kRingEndW * kW,
@@ -136,9 +116,7 @@ void KivAbilityPortalRockets::Portals::showPortals() {
         p.display->runAction(
             orb::eased(orb::scaleTo(kOpenSec, portalScale), orb::Ease::BounceOut).get());
         if (p.armature) {
-            orb::skeleton::AnimationState* loop = p.armature->getAnimation()->fadeIn(
-                "loop", -1, -1, 0, "", orb::skeleton::FadeOutMode::SameLayerAndGroup, false, true,
-                true, true);
+            orb::skeleton::AnimationState* loop = Kiv::Skeleton::fadeIn(*p.armature, "loop");
             if (loop) loop->setTimeScale(loop->getTotalTime() / kLoopSec);
         }
     }

@@ -10,6 +10,7 @@
 #include "data/Textures.h"
 
 #include "base/Log.h"
+#include "platform/KivSkeleton.h"
 #include "render/MotionStreak.h"
 #include "render/Sprite.h"
 #include "scene/Action.h"
@@ -29,19 +30,6 @@ orb::Vec2 unit(orb::Vec2 v) {
     return len > 0 ? orb::Vec2(v.x / len, v.y / len) : orb::Vec2();
 }
 
-// Mipmaps and smooth, clamped sampling for every slot texture: rockets are drawn far smaller
-// than their art.
-void smoothSlotTextures(orb::skeleton::ArmatureDisplay* display) {
-    const orb::TexParams params{orb::texparam::kLinearMipmapLinear, orb::texparam::kLinear,
-                                orb::texparam::kClampToEdge, orb::texparam::kClampToEdge};
-    for (orb::skeleton::Slot* slot : display->getArmature()->getSlots()) {
-        for (orb::Sprite* sprite : slot->getDisplayList()) {
-            if (!sprite || !sprite->getTexture()) continue;
-            sprite->getTexture()->generateMipmap();
-            sprite->getTexture()->setTexParameters(params);
-        }
-    }
-}
 } // namespace
 
 KivAbilityRockets::KivAbilityRockets()
@@ -51,9 +39,7 @@ KivAbilityRockets::~KivAbilityRockets() = default;
 // --- shared rocket steps -----------------------------------------------------------------------
 
 bool KivAbilityRockets::loadArt(orb::skeleton::SkeletonFactory& f, const Look& look) {
-    const bool skeleton = f.loadDragonBonesData(look.skeleton, "") != nullptr;
-    const bool atlas = f.loadTextureAtlasData(look.atlas, "", 0) != nullptr;
-    return skeleton && atlas;
+    return Kiv::Skeleton::loadArt(f, look.skeleton, look.atlas);
 }
 
 KivAbilityRockets::Rocket KivAbilityRockets::buildRocket(KivAbility& owner,
@@ -61,33 +47,25 @@ KivAbilityRockets::Rocket KivAbilityRockets::buildRocket(KivAbility& owner,
                                                          bool haveArt, const Look& look,
                                                          float radius, bool& told) {
     Rocket r;
-    orb::RefPtr<orb::skeleton::ArmatureDisplay> armature;
-    if (haveArt) armature = f.buildArmatureDisplay("Armature", "", "");
-    orb::RefPtr<orb::Node> display = armature;
+    const Kiv::Skeleton::Display built = Kiv::Skeleton::buildOrStandIn(
+        f, haveArt, told, "ROCKETS", look.skeleton, "rockets are plain nodes");
+    orb::Node* display = built.node.get();
     float scale = 1.0f, bodyWidth = 2.0f * radius * 0.25f;
-    if (armature) {
-        smoothSlotTextures(armature.get());
-        const orb::skeleton::Slot* body = armature->getArmature()->getSlot("body_1");
-        const orb::Sprite* sprite = body ? body->getDisplay() : nullptr;
-        const orb::Size size = sprite ? sprite->getContentSize() : orb::Size();
+    if (built.armature) {
+        const orb::Size size = Kiv::Skeleton::slotSpriteSize(*built.armature, "body_1");
         if (size.height > 0) {
             scale = 2.0f * radius / size.height;
             bodyWidth = size.width;
         }
     } else {
-        if (!told)
-            ORB_LOGW("ROCKETS", "rocket skeleton %s unavailable; rockets are plain nodes",
-                     look.skeleton);
-        told = true;
-        display = orb::Node::create();
         display->setContentSize(orb::Size(bodyWidth, 2.0f * radius));
     }
     if (look.anchor) display->setAnchorPoint(*look.anchor);
     display->setScale(scale);
     display->setVisible(false);
-    owner.addChild(display.get());
-    r.display = display.get();
-    r.armature = armature.get();
+    owner.addChild(display);
+    r.display = display;
+    r.armature = built.armature;
 
     auto trail = orb::MotionStreak::create(
         look.trailFadeSec, look.trailMinSegmentW * kW, scale * bodyWidth * look.trailWidthShare,
@@ -125,9 +103,7 @@ void KivAbilityRockets::launchRocket(KivAbility& owner, Rocket& r, float loopSec
         r.trail->setVisible(true);
     }
     if (r.armature) {
-        orb::skeleton::AnimationState* loop = r.armature->getAnimation()->fadeIn(
-            "loop", -1, -1, 0, "", orb::skeleton::FadeOutMode::SameLayerAndGroup, false, true, true,
-            true);
+        orb::skeleton::AnimationState* loop = Kiv::Skeleton::fadeIn(*r.armature, "loop");
         if (loop) loop->setTimeScale(loop->getTotalTime() / loopSec);
     }
     const KivHero* hero = owner.getHero();

@@ -23,6 +23,7 @@
 #include "core/KivHero.h"
 
 #include "base/Log.h"
+#include "platform/KivSkeleton.h"
 #include "render/Sprite.h"
 #include "scene/Action.h"
 #include "skeleton/SkeletonFactory.h"
@@ -50,17 +51,6 @@ constexpr std::array<Factory, Kiv::Abilities::kCount> kFactories = {
     &make<KivAbilityLasers>,
 };
 
-void smoothSlotTextures(orb::skeleton::ArmatureDisplay* display) {
-    const orb::TexParams params{orb::texparam::kLinearMipmapLinear, orb::texparam::kLinear,
-                                orb::texparam::kClampToEdge, orb::texparam::kClampToEdge};
-    for (orb::skeleton::Slot* slot : display->getArmature()->getSlots()) {
-        for (orb::Sprite* sprite : slot->getDisplayList()) {
-            if (!sprite || !sprite->getTexture()) continue;
-            sprite->getTexture()->generateMipmap();
-            sprite->getTexture()->setTexParameters(params);
-        }
-    }
-}
 } // namespace
 
 namespace Kiv::Detail {
@@ -91,16 +81,14 @@ public:
         // The handler is registered for the loop-complete events and does nothing with them.
         display_->setEventDispatchEnabled(true);
         display_->addEventListener("loopComplete", [](orb::skeleton::EventObject*) {});
-        smoothSlotTextures(display_.get());
+        Kiv::Skeleton::smoothSlotTextures(*display_);
         return display_;
     }
 
     // Fades in `name`; `passSec` > 0 makes one pass last that long, `once` plays it one time.
     void fadeIn(const char* name, float passSec, bool once) {
         if (!display_) return;
-        orb::skeleton::AnimationState* state = display_->getAnimation()->fadeIn(
-            name, -1, -1, 0, "", orb::skeleton::FadeOutMode::SameLayerAndGroup, false, true, true,
-            true);
+        orb::skeleton::AnimationState* state = Kiv::Skeleton::fadeIn(*display_, name);
         if (!state) return;
         if (once) state->setPlayTimes(1);
         state->setTimeScale(state->getTotalTime() / passSec);

@@ -10,6 +10,7 @@
 #include "data/Textures.h"
 
 #include "base/Log.h"
+#include "platform/KivSkeleton.h"
 #include "render/MotionStreak.h"
 #include "render/Sprite.h"
 #include "scene/Action.h"
@@ -61,25 +62,14 @@ public:
                 if (h > 0) display_->setScale(bodyHeight / h);
             }
         }
-        // Smooth when scaled far down: mipmaps, trilinear minification, clamped edges.
-        const orb::TexParams params{orb::texparam::kLinearMipmapLinear, orb::texparam::kLinear,
-                                    orb::texparam::kClampToEdge, orb::texparam::kClampToEdge};
-        for (orb::skeleton::Slot* slot : armature->getSlots()) {
-            for (orb::Sprite* sprite : slot->getDisplayList()) {
-                if (!sprite || !sprite->getTexture()) continue;
-                sprite->getTexture()->generateMipmap();
-                sprite->getTexture()->setTexParameters(params);
-            }
-        }
+        Kiv::Skeleton::smoothSlotTextures(*display_);
         return display_;
     }
 
     // Fades in "loop" so that one pass lasts |passSec| (negative plays backwards).
     void playLoop(float passSec) {
         if (!display_) return;
-        orb::skeleton::AnimationState* state = display_->getAnimation()->fadeIn(
-            "loop", -1, -1, 0, "", orb::skeleton::FadeOutMode::SameLayerAndGroup, false, true, true,
-            true);
+        orb::skeleton::AnimationState* state = Kiv::Skeleton::fadeIn(*display_, "loop");
         if (state) state->setTimeScale(state->getTotalTime() / passSec);
     }
 
