@@ -2,6 +2,7 @@
 #include "AttackBench.h"
 
 #include "AllocCounter.h"
+#include "GameSceneBench.h"
 #include "app/KivGameScene.h"
 #include "core/KivGame.h"
 #include "core/KivObserver.h"
@@ -30,11 +31,6 @@ void useAssets() {
     Kiv::Textures::initAndPreload();
 }
 
-void stepAndDraw(orb::Renderer& renderer) {
-    orb::stepFrames(1);
-    orb::drawFrame(renderer);
-}
-
 class HitWatch : public KivObserver {
 public:
     void onNotify(GameEvent event, json98::Json) override {
@@ -58,19 +54,13 @@ void measure(benchmark::State& state, const Window& window) {
     bool hit = false;
     for (auto _ : state) {
         state.PauseTiming();
-        d->reset();
-        d->setFrameSize(540, 960);
-        d->setDesignResolutionSize(360, 640, orb::ResolutionPolicy::NoBorder);
         KivGame::Seed::getInstance()->setFixed(window.seed);
         HitWatch watch;
-        {
-            auto scene = KivGameScene::createScene();
-            d->runWithScene(scene.get());
-        }
+        gamebench::startGameScene();
         orb::touchBegan(orb::Vec2(50, 300)); // held: the ship flies counter-clockwise
         bool attached = false;
         for (int i = 0; i < skip; ++i) {
-            stepAndDraw(*renderer);
+            gamebench::stepAndDraw(*renderer);
             if (attached) continue;
             if (KivGameScene* s = KivGameScene::fromScene(d->getRunningScene())) {
                 if (KivGame* game = s->getGame()) {
@@ -85,7 +75,7 @@ void measure(benchmark::State& state, const Window& window) {
         const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < window.frames; ++i) {
             const uint64_t before = bench::allocationCount();
-            stepAndDraw(*renderer);
+            gamebench::stepAndDraw(*renderer);
             peak = std::max(peak, bench::allocationCount() - before);
             peakDraws = std::max(peakDraws, uint64_t{renderer->getLastFrameStats().drawCalls});
         }

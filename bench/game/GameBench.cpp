@@ -4,6 +4,7 @@
 // title's first two seconds, then its steady loops). Reports time and heap allocations per frame
 // in steady state. Uses the generated assets when present (fonts, ship skeleton).
 #include "AllocCounter.h"
+#include "GameSceneBench.h"
 #include "app/KivGameScene.h"
 #include "app/RunDriver.h"
 #include "boss/KivBoss.h"
@@ -36,27 +37,13 @@ void BM_GameSceneFrame(benchmark::State& state) {
     KivGame::Seed::getInstance()->setFixed(1);
     auto renderer = orb::createCountingRenderer();
     orb::Director* d = orb::Director::getInstance();
-    d->reset();
-    d->setFrameSize(540, 960);
-    d->setDesignResolutionSize(360, 640, orb::ResolutionPolicy::NoBorder);
-    auto scene = KivGameScene::createScene();
-    d->runWithScene(scene.get());
+    auto scene = gamebench::startGameScene();
     if (state.range(0)) orb::touchBegan(orb::Vec2(50, 300)); // 1: held, 0: standing
     for (int i = 0; i < 240; ++i) {
-        orb::stepFrames(1); // blink over, trail full
-        orb::drawFrame(*renderer);
+        gamebench::stepAndDraw(*renderer); // blink over, trail full
     }
 
-    uint64_t frames = 0;
-    const uint64_t allocs0 = bench::allocationCount();
-    for (auto _ : state) {
-        orb::stepFrames(1);
-        orb::drawFrame(*renderer);
-        ++frames;
-    }
-    const uint64_t allocs = bench::allocationCount() - allocs0;
-    state.counters["allocs_per_frame"] =
-        frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    gamebench::measureSteadyFrames(state, *renderer);
     d->reset();
 }
 BENCHMARK(BM_GameSceneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -75,11 +62,7 @@ void BM_EndPanelFrame(benchmark::State& state) {
     saved.set("SCORE", orb::Value(100));
     auto renderer = orb::createCountingRenderer();
     orb::Director* d = orb::Director::getInstance();
-    d->reset();
-    d->setFrameSize(540, 960);
-    d->setDesignResolutionSize(360, 640, orb::ResolutionPolicy::NoBorder);
-    auto scene = KivGameScene::createScene();
-    d->runWithScene(scene.get());
+    auto scene = gamebench::startGameScene();
     KivGameScene* layer = KivGameScene::fromScene(scene.get());
     orb::stepFrames(1);
     layer->getGame()->getBoss()->pause();
@@ -87,26 +70,13 @@ void BM_EndPanelFrame(benchmark::State& state) {
     layer->getGame()->onNotify(GameEvent::HeroHit, json98::Json(0)); // no star: the panel
 
     const uint64_t countUp0 = bench::allocationCount();
-    for (int i = 0; i < 120; ++i) {
-        orb::stepFrames(1);
-        orb::drawFrame(*renderer);
-    }
+    for (int i = 0; i < 120; ++i)
+        gamebench::stepAndDraw(*renderer);
     state.counters["first_2s_allocs"] = static_cast<double>(bench::allocationCount() - countUp0);
-    for (int i = 0; i < 60; ++i) {
-        orb::stepFrames(1);
-        orb::drawFrame(*renderer);
-    }
+    for (int i = 0; i < 60; ++i)
+        gamebench::stepAndDraw(*renderer);
 
-    uint64_t frames = 0;
-    const uint64_t allocs0 = bench::allocationCount();
-    for (auto _ : state) {
-        orb::stepFrames(1);
-        orb::drawFrame(*renderer);
-        ++frames;
-    }
-    const uint64_t allocs = bench::allocationCount() - allocs0;
-    state.counters["allocs_per_frame"] =
-        frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    gamebench::measureSteadyFrames(state, *renderer);
     d->reset();
 }
 BENCHMARK(BM_EndPanelFrame)->Unit(benchmark::kMicrosecond);

@@ -6,6 +6,7 @@
 // carry an object payload, which the bus copies per observer) and per frame with such an event.
 // Uses the generated assets.
 #include "AllocCounter.h"
+#include "GameSceneBench.h"
 #include "app/KivGameScene.h"
 #include "arena/KivBooms.h"
 #include "boss/AbilityNames.h"
@@ -54,15 +55,8 @@ void BM_RocketsAttackFrame(benchmark::State& state) {
     Kiv::Abilities::Forced::getInstance()->set({Kiv::Abilities::Id::Rockets});
     auto renderer = orb::createCountingRenderer();
     orb::Director* d = orb::Director::getInstance();
-    d->reset();
-    d->setFrameSize(540, 960);
-    d->setDesignResolutionSize(360, 640, orb::ResolutionPolicy::NoBorder);
-    auto scene = KivGameScene::createScene();
-    d->runWithScene(scene.get());
-    auto step = [&] {
-        orb::stepFrames(1);
-        orb::drawFrame(*renderer);
-    };
+    auto scene = gamebench::startGameScene();
+    auto step = [&] { gamebench::stepAndDraw(*renderer); };
     step();
     KivGame* game = KivGameScene::fromScene(scene.get())->getGame();
     KivHero* hero = game->getHero();
