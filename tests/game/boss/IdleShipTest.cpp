@@ -5,6 +5,7 @@
 #include "app/RunDriver.h"
 #include "boss/AbilityNames.h"
 #include "game/GameFixture.h"
+#include "game/boss/Scenario.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,17 +34,8 @@ TEST_F(IdleShipTest, TheAttackHitsTheStandingShipOnce) {
                    Case{Id::Spiral, 9, 0}, Case{Id::Lasers, 5, 0}, Case{Id::Lasers, 9, 0}}) {
         SCOPED_TRACE(std::string(Kiv::Abilities::name(c.attack)) + " seed " +
                      std::to_string(c.seed));
-        Kiv::Run::Options o;
-        o.mode = Kiv::Run::Mode::Headless;
-        o.frames = Kiv::Run::framesForSeconds(40);
-        o.seed = c.seed;
-        o.abilities = {c.attack};
-        o.dataDir = dataDir;
-        o.assetsDir = ORB_TEST_ASSETS;
-        o.quiet = true;
-        const Kiv::Run::RunResult r = Kiv::Run::runGame(o);
-        ASSERT_EQ(r.exitCode, 0) << r.error;
-        const nlohmann::json report = nlohmann::json::parse(r.report);
+        const nlohmann::json report = runScenario(c.attack, c.seed, 40, dataDir);
+        ASSERT_FALSE(report.is_null());
 
         const auto& starts = report["abilities"];
         ASSERT_FALSE(starts.empty());
@@ -82,17 +74,8 @@ TEST_F(IdleShipTest, TwoStarsOutlivePortalRocketsPerformances) {
         orb::FileUtils::getInstance()->setWritablePath(dir);
         Kiv::GD::Shared::getInstance()->getSaved().initGDFile();
         Kiv::GD::Shared::getInstance()->getSaved().set("CNT_STARS", orb::Value(2));
-        Kiv::Run::Options o;
-        o.mode = Kiv::Run::Mode::Headless;
-        o.frames = Kiv::Run::framesForSeconds(20);
-        o.seed = c.seed;
-        o.abilities = {Id::PortalRockets};
-        o.dataDir = dir;
-        o.assetsDir = ORB_TEST_ASSETS;
-        o.quiet = true;
-        const Kiv::Run::RunResult r = Kiv::Run::runGame(o);
-        ASSERT_EQ(r.exitCode, 0) << r.error;
-        const nlohmann::json report = nlohmann::json::parse(r.report);
+        const nlohmann::json report = runScenario(Id::PortalRockets, c.seed, 20, dir);
+        ASSERT_FALSE(report.is_null());
 
         std::vector<int> hits, ends, booms, revives, gameEnds;
         for (const auto& e : report["events"]) {

@@ -1,6 +1,8 @@
 // One seeded scenario per attack through the run driver (--ability NAME), nobody at the
 // controls: the attack starts 0.4 s into the game and again 0.4 s after each of its ends, and
 // the report lists every start; plus the unforced game's pace and the boss's stage.
+#include "game/boss/Scenario.h"
+
 #include "app/Autoplay.h"
 #include "app/RunDriver.h"
 #include "boss/AbilityNames.h"
@@ -19,25 +21,11 @@ using Kiv::Abilities::Id;
 class ScenarioTest : public GameTest {
 protected:
     nlohmann::json run(std::vector<Id> abilities, double seconds, long seed, bool autoplay) {
-        Kiv::Run::Options o;
-        o.mode = Kiv::Run::Mode::Headless;
-        o.frames = Kiv::Run::framesForSeconds(seconds);
-        o.seed = seed;
-        o.autoplay = autoplay;
-        o.abilities = std::move(abilities);
-        o.dataDir = dataDir;
-        o.assetsDir = ORB_TEST_ASSETS;
-        o.quiet = true;
-        const Kiv::Run::RunResult r = Kiv::Run::runGame(o);
-        EXPECT_EQ(r.exitCode, 0) << r.error;
-        return nlohmann::json::parse(r.report);
+        return runScenario(std::move(abilities), seed, seconds, dataDir, autoplay);
     }
 
     static std::vector<int> framesOf(const nlohmann::json& report, const std::string& event) {
-        std::vector<int> out;
-        for (const auto& e : report["events"])
-            if (e["event"] == event) out.push_back(e["frame"].get<int>());
-        return out;
+        return framesNamed(report, event);
     }
 };
 
