@@ -14,6 +14,7 @@
 
 #include "platform/KivHost.h"
 #include "platform/KivServices.h"
+#include "platform/KivSkeleton.h"
 #include "render/Sprite.h"
 #include "render/Texture.h"
 #include "scene/Action.h"
@@ -46,19 +47,6 @@ void glitch(orb::Node* copy, orb::Vec2 base, const orb::Vec2 (&offsets)[4]) {
     for (const orb::Vec2& o : offsets)
         moves.push_back(orb::moveTo(KivMenuMain::kGlitchStepSec, base + o));
     copy->runAction(orb::repeatForever(orb::sequence(std::move(moves))).get());
-}
-
-// Mipmaps and smooth, clamped sampling for every slot texture of a built display.
-void smoothSlotTextures(orb::skeleton::ArmatureDisplay* display) {
-    const orb::TexParams params{orb::texparam::kLinearMipmapLinear, orb::texparam::kLinear,
-                                orb::texparam::kClampToEdge, orb::texparam::kClampToEdge};
-    for (orb::skeleton::Slot* slot : display->getArmature()->getSlots()) {
-        for (orb::Sprite* sprite : slot->getDisplayList()) {
-            if (!sprite || !sprite->getTexture()) continue;
-            sprite->getTexture()->generateMipmap();
-            sprite->getTexture()->setTexParameters(params);
-        }
-    }
 }
 
 } // namespace
@@ -248,7 +236,7 @@ void KivMenuMain::flight() {
     factory->loadTextureAtlasData(pony ? "pony/Pony_tex.json" : "cat/Cat_tex.json", "", 0);
     auto display = factory->buildArmatureDisplay("Armature", "", "");
     if (!display) return; // a missing character skips this flight (logged by the factory)
-    smoothSlotTextures(display.get());
+    Kiv::Skeleton::smoothSlotTextures(*display);
 
     display->setPosition(from);
     const orb::skeleton::Slot* body = display->getArmature()->getSlot(pony ? "body" : "cat_body");
@@ -260,9 +248,7 @@ void KivMenuMain::flight() {
         display->setRotation(
             90.0f - float(std::atan2(to.y - from.y, to.x - from.x) * 180.0 / std::numbers::pi));
 
-    if (auto* state = display->getAnimation()->fadeIn("fly", -1, -1, 0, "",
-                                                      orb::skeleton::FadeOutMode::SameLayerAndGroup,
-                                                      false, true, true, true))
+    if (auto* state = Kiv::Skeleton::fadeIn(*display, "fly"))
         state->setTimeScale(state->getTotalTime() / kFlyLoopSec);
 
     addChild(display.get(), kFlightZ);
