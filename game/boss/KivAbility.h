@@ -45,8 +45,9 @@ protected:
     KivHero* hero = nullptr; // not owned
 };
 
-// Stand-in for an attack that is not built yet: shows nothing, never hits, and ends once,
-// 0.4 s after `run()`. An attack's own pair replaces it by deriving from KivAbility instead.
+// Stand-in for an attack that could not be built (and for a new attack while it is being
+// written): shows nothing, never hits, and ends once, 0.4 s after `run()`, so the boss's
+// schedule goes on.
 class KivAbilityPlaceholder : public KivAbility {
 public:
     static constexpr float kEndDelaySec = 0.4f;
