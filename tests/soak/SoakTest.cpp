@@ -2,11 +2,14 @@
 // player, 60 s of game time each, the normal shuffled attack lists, a data folder of its own), in
 // parallel, under whatever sanitizers this build carries. Any crash, sanitizer or leak report,
 // non-zero exit, hang or malformed report fails it, and a few seeds are played twice to check
-// that a seed gives the same report byte for byte.
+// that a seed gives the same report byte for byte. The built-in player seldom lives past the
+// first attacks of the shuffled lists, so each attack is also played a few times on its own
+// (--ability), which brings every attack under the sanitizers.
 //
 // The runs are started once for the whole suite; the cases only read their results. The count
 // and the parallelism can be changed with VELTRANIX_SOAK_GAMES and VELTRANIX_SOAK_JOBS (default:
 // the CPUs this process may run on). Everything is written under the build tree's test-tmp/soak.
+#include "boss/AbilityNames.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +41,7 @@ constexpr int kDefaultGames = 200;
 constexpr int kGameSeconds = 60;
 constexpr int kFramesPerRun = kGameSeconds * 60;
 constexpr int kTwiceEvery = 25; // seeds 1, 26, 51 ... are played a second time
+constexpr int kRunsPerAttack = 3;
 // A 60 s run takes about a second under the sanitizers; one still going after this has hung.
 constexpr auto kRunLimit = std::chrono::seconds(120);
 
@@ -52,7 +56,8 @@ constexpr const char* kSanitizerMarks[] = {
 
 struct SoakRun {
     long seed = 0;
-    int copy = 0; // 0, or 1 for the second run of a seed
+    int copy = 0;        // 0, or 1 for the second run of a seed
+    std::string ability; // --ability, or "" for the normal lists
     fs::path dir;
     pid_t pid = -1;
     Clock::time_point start;
@@ -113,6 +118,10 @@ void spawn(SoakRun& run, std::vector<std::string>& env) {
                                      "--seconds",   std::to_string(kGameSeconds),
                                      "--data-dir",  (run.dir / "data").string(),
                                      "--report",    run.report().string()};
+    if (!run.ability.empty()) {
+        args.push_back("--ability");
+        args.push_back(run.ability);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -215,6 +224,13 @@ std::string problemsOf(const SoakRun& r) {
     if (number("best") < 0) out += "no best score; ";
     if (!j.contains("events") || !j["events"].is_array() || j["events"].empty())
         out += "no game events; ";
+    if (!r.ability.empty()) {
+        bool played = false;
+        if (j.contains("abilities") && j["abilities"].is_array())
+            for (const auto& a : j["abilities"])
+                played = played || (a.is_object() && a.value("name", "") == r.ability);
+        if (!played) out += r.ability + " never started; ";
+    }
     return out;
 }
 
@@ -235,11 +251,22 @@ protected:
                 runs().push_back(r);
             }
         }
+        for (Kiv::Abilities::Id id : Kiv::Abilities::all()) {
+            for (long seed = 1; seed <= kRunsPerAttack; ++seed) {
+                SoakRun r;
+                r.seed = seed;
+                r.ability = Kiv::Abilities::name(id);
+                r.dir = root / (r.ability + "-seed-" + std::to_string(seed));
+                fs::create_directories(r.dir / "data");
+                runs().push_back(r);
+            }
+        }
         const auto t0 = Clock::now();
         playAll(runs(), jobs);
         wallSec() = std::chrono::duration<double>(Clock::now() - t0).count();
-        std::printf("soak: %zu runs of %d s (%d seeds), %d at once, %.1f s of wall time\n",
-                    runs().size(), kGameSeconds, games, jobs, wallSec());
+        std::printf("soak: %zu runs of %d s (%d seeds, each attack %d times alone), %d at once, "
+                    "%.1f s of wall time\n",
+                    runs().size(), kGameSeconds, games, kRunsPerAttack, jobs, wallSec());
     }
 
     static std::vector<SoakRun>& runs() {
@@ -261,7 +288,8 @@ TEST_F(Soak, EverySeededRunEndsCleanly) {
         if (!problems.empty()) {
             // The first few in full; a systematic fault would otherwise bury the output.
             if (++failed <= 5)
-                ADD_FAILURE() << "seed " << r.seed << (r.copy ? " (second run)" : "") << ": "
+                ADD_FAILURE() << "seed " << r.seed << (r.copy ? " (second run)" : "")
+                              << (r.ability.empty() ? "" : " --ability " + r.ability) << ": "
                               << problems << "\n  folder: " << r.dir.string();
             continue;
         }
@@ -278,7 +306,7 @@ TEST_F(Soak, TheSameSeedGivesTheSameReport) {
     for (const SoakRun& again : runs()) {
         if (again.copy == 0) continue;
         const auto first = std::find_if(runs().begin(), runs().end(), [&](const SoakRun& r) {
-            return r.seed == again.seed && r.copy == 0;
+            return r.seed == again.seed && r.copy == 0 && r.ability.empty();
         });
         ASSERT_NE(first, runs().end());
         const std::string a = orbtest::readFile(first->report());
