@@ -16,6 +16,7 @@
 #include "render/Image.h"
 #include "render/Renderer.h"
 #include "scene/Director.h"
+#include "scene/EventDispatcher.h"
 
 #include <SDL.h>
 
@@ -63,6 +64,8 @@ void Application::enterBackground() {
     if (background_) return;
     background_ = true;
     Director::getInstance()->stopAnimation();
+    // Told as input, so a game can pause and a recording keeps the moment.
+    Director::getInstance()->getEventDispatcher()->dispatchFocus(false);
     didEnterBackground();
 }
 
@@ -70,6 +73,7 @@ void Application::enterForeground() {
     if (!background_) return;
     background_ = false;
     Director::getInstance()->startAnimation();
+    Director::getInstance()->getEventDispatcher()->dispatchFocus(true);
     willEnterForeground();
 }
 

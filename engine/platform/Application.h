@@ -12,7 +12,8 @@
 // the GPU, so a long run's memory stays flat and frame times include the rendering. Each step:
 // input already dispatched, then `beforeStep`, the Director step, the audio engine's update,
 // `afterStep`. Going to the background (focus lost, minimised) stops the Director's animation
-// and calls `didEnterBackground`; coming back calls `willEnterForeground` and restarts it. The
+// and calls `didEnterBackground`; coming back calls `willEnterForeground` and restarts it; both
+// are dispatched first as focus input (EventDispatcher::dispatchFocus). The
 // application's name (window title, writable folder) comes from the RunConfig.
 // One Application per process; main thread only.
 #pragma once

@@ -21,6 +21,7 @@ KeyCode keyCodeFromSdl(int32_t sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return KeyCode::Enter;
     case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_PAUSE: return KeyCode::Pause;
     case SDLK_TAB: return KeyCode::Tab;
     case SDLK_BACKSPACE: return KeyCode::Backspace;
     case SDLK_LSHIFT:

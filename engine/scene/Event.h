@@ -101,6 +101,7 @@ enum class KeyCode {
     Ctrl,
     Alt,
     Other,
+    Pause, // the Pause key, a gamepad's Start (after Other: recordings keep the numbers)
 };
 
 class Event {

@@ -254,6 +254,11 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
     dispatchEvent(&event);
 }
 
+void EventDispatcher::dispatchFocus(bool focused) {
+    if (observer_.onFocus) observer_.onFocus(focused);
+    dispatchCustomEvent(kFocusEvent, &focused);
+}
+
 void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userData) {
     EventCustom event(name, userData);
     dispatchEvent(&event);

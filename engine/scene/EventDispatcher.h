@@ -49,6 +49,10 @@ public:
     void dispatchTouches(EventTouch::Code code, const TouchPoint* points, size_t count);
     void dispatchKey(KeyCode key, bool pressed);
     void dispatchCustomEvent(const std::string& name, void* userData = nullptr);
+    // The application lost (false) or regained (true) the player's attention: focus, minimise,
+    // the background. Delivered as the custom event kFocusEvent, its user data a `bool*`.
+    static constexpr const char* kFocusEvent = "orb.focus";
+    void dispatchFocus(bool focused);
     // Touch events are delivered whole (see dispatchTouches), not finger by finger.
     void dispatchEvent(Event* event);
 
@@ -57,6 +61,7 @@ public:
     struct InputObserver {
         std::function<void(EventTouch::Code, int id, Vec2 location)> onTouch;
         std::function<void(KeyCode, bool pressed)> onKey;
+        std::function<void(bool focused)> onFocus;
     };
     void setInputObserver(InputObserver observer) { observer_ = std::move(observer); }
 

@@ -29,6 +29,8 @@ const char* kindName(InputEvent::Kind k) {
     case InputEvent::Kind::TouchCancelled: return "touch-cancelled";
     case InputEvent::Kind::KeyDown: return "key-down";
     case InputEvent::Kind::KeyUp: return "key-up";
+    case InputEvent::Kind::FocusLost: return "focus-lost";
+    case InputEvent::Kind::FocusGained: return "focus-gained";
     }
     return "?";
 }
@@ -36,7 +38,8 @@ const char* kindName(InputEvent::Kind k) {
 bool kindFromName(const std::string& s, InputEvent::Kind& out) {
     for (auto k :
          {InputEvent::Kind::TouchBegan, InputEvent::Kind::TouchMoved, InputEvent::Kind::TouchEnded,
-          InputEvent::Kind::TouchCancelled, InputEvent::Kind::KeyDown, InputEvent::Kind::KeyUp}) {
+          InputEvent::Kind::TouchCancelled, InputEvent::Kind::KeyDown, InputEvent::Kind::KeyUp,
+          InputEvent::Kind::FocusLost, InputEvent::Kind::FocusGained}) {
         if (s == kindName(k)) {
             out = k;
             return true;
@@ -46,7 +49,17 @@ bool kindFromName(const std::string& s, InputEvent::Kind& out) {
 }
 
 bool isTouch(InputEvent::Kind k) {
-    return k != InputEvent::Kind::KeyDown && k != InputEvent::Kind::KeyUp;
+    switch (k) {
+    case InputEvent::Kind::TouchBegan:
+    case InputEvent::Kind::TouchMoved:
+    case InputEvent::Kind::TouchEnded:
+    case InputEvent::Kind::TouchCancelled: return true;
+    default: return false;
+    }
+}
+
+bool isFocus(InputEvent::Kind k) {
+    return k == InputEvent::Kind::FocusLost || k == InputEvent::Kind::FocusGained;
 }
 
 } // namespace
@@ -134,6 +147,7 @@ bool readInputLog(const std::string& text, InputLog& out, std::string& error) {
     InputLog log;
     int lineNo = 0;
     bool haveHeader = false, haveSeed = false, haveFrames = false, haveEnd = false;
+    bool oldVersion = false;
     uint64_t lastFrame = 0;
     while (std::getline(in, line)) {
         ++lineNo;
@@ -147,9 +161,13 @@ bool readInputLog(const std::string& text, InputLog& out, std::string& error) {
         if (!haveHeader) {
             if (t.size() != 2 || t[0] != "veltranix-input")
                 return fail("not a veltranix input recording");
-            if (t[1] != std::to_string(kInputLogVersion))
+            long version = 0;
+            if (!tokenToLong(t[1], version) || version < kOldestInputLogVersion ||
+                version > kInputLogVersion)
                 return fail("a recording of version " + t[1] + ", not " +
+                            std::to_string(kOldestInputLogVersion) + " to " +
                             std::to_string(kInputLogVersion));
+            oldVersion = version < kInputLogVersion;
             haveHeader = true;
             continue;
         }
@@ -191,7 +209,8 @@ bool readInputLog(const std::string& text, InputLog& out, std::string& error) {
         if (!tokenToU64(t[0], e.frame)) return fail("expected a frame number");
         if (e.frame < lastFrame) return fail("frames go backwards");
         lastFrame = e.frame;
-        if (t.size() < 2 || !kindFromName(t[1], e.kind)) return fail("unknown event kind");
+        if (t.size() < 2 || !kindFromName(t[1], e.kind) || (oldVersion && isFocus(e.kind)))
+            return fail("unknown event kind");
         if (t.size() < 3 || !tokenToInt(t[2], e.id)) return fail("missing id");
         const size_t want = isTouch(e.kind) ? 5 : 3;
         if (isTouch(e.kind) && (t.size() < 5 || !tokenToFloat(t[3], e.location.x) ||
@@ -225,6 +244,8 @@ void deliver(const InputEvent& e) {
     case InputEvent::Kind::TouchCancelled: d->dispatchTouchCancelled(e.id, e.location); break;
     case InputEvent::Kind::KeyDown: d->dispatchKey(static_cast<orb::KeyCode>(e.id), true); break;
     case InputEvent::Kind::KeyUp: d->dispatchKey(static_cast<orb::KeyCode>(e.id), false); break;
+    case InputEvent::Kind::FocusLost: d->dispatchFocus(false); break;
+    case InputEvent::Kind::FocusGained: d->dispatchFocus(true); break;
     }
 }
 
@@ -245,6 +266,13 @@ InputRecorder::InputRecorder(std::function<uint64_t()> frameNow) : frameNow_(std
                                      pressed ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp,
                                      int(k),
                                      {}});
+    };
+    observer.onFocus = [this](bool focused) {
+        events_.push_back(
+            InputEvent{frameNow_(),
+                       focused ? InputEvent::Kind::FocusGained : InputEvent::Kind::FocusLost,
+                       0,
+                       {}});
     };
     orb::Director::getInstance()->getEventDispatcher()->setInputObserver(std::move(observer));
 }

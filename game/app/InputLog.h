@@ -1,9 +1,9 @@
 // InputLog: the input of a game with the fixed step it arrived in, as recorded by --record and
 // fed back by --replay, so that a headless replay reproduces a game exactly.
 //
-// The text form is line based ("veltranix-input 2", "seed N", "frames N", "abilities A,B" when
+// The text form is line based ("veltranix-input 3", "seed N", "frames N", "abilities A,B" when
 // the attacks were forced, "start intro" or "start menu" when the run began there, one event a
-// line, then
+// line (touches, keys, and the window losing or regaining focus, which pauses a game), then
 // "end", which the reader requires, so a recording cut anywhere, even inside a number, is
 // refused rather than replayed short); floats are written with nine significant digits, which
 // round-trips every float. The
@@ -23,14 +23,25 @@
 
 namespace Kiv::Run {
 
-// The text form's version (2: the end line).
-constexpr int kInputLogVersion = 2;
+// The text form's version (2: the end line; 3: focus events). Version 2 recordings, which
+// cannot hold focus events, still read.
+constexpr int kInputLogVersion = 3;
+constexpr int kOldestInputLogVersion = 2;
 
 struct InputEvent {
-    enum class Kind { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyDown, KeyUp };
+    enum class Kind {
+        TouchBegan,
+        TouchMoved,
+        TouchEnded,
+        TouchCancelled,
+        KeyDown,
+        KeyUp,
+        FocusLost,
+        FocusGained
+    };
     uint64_t frame = 0; // the fixed step it is delivered before
     Kind kind = Kind::TouchBegan;
-    int id = 0;         // touch id, or the engine's key code
+    int id = 0;         // touch id, or the engine's key code (0 for focus)
     orb::Vec2 location; // design space (touches only)
 
     bool operator==(const InputEvent&) const = default;

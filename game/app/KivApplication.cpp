@@ -78,7 +78,10 @@ void KivApplication::didEnterBackground() {
 
 void KivApplication::willEnterForeground() {
     orb::Director::getInstance()->startAnimation();
-    KivGameSounds::getInstance()->frozeMusic(false);
+    // A game paused by the focus loss keeps its music paused until it goes on.
+    const KivGameScene* game =
+        KivGameScene::fromScene(orb::Director::getInstance()->getRunningScene());
+    if (!game || !game->isPaused()) KivGameSounds::getInstance()->frozeMusic(false);
 }
 
 KivApplication* KivApplication::startHook(FirstScene first) {

@@ -4,6 +4,8 @@
 // HUD; HUD → this scene, game layer. A replay pauses every node of the old game; the delayed
 // replacement therefore runs on the engine scene above this layer, which the walk leaves alone,
 // under a tag so that the second replay call of the same notification replaces the first.
+// The pause remembers which nodes it paused, so nodes the game itself holds paused (the bonus
+// units after a kill) stay paused when it resumes.
 #include "app/KivGameScene.h"
 
 #include "app/KivMenuMain.h"
@@ -16,6 +18,7 @@
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "ui/KivGameUI.h"
+#include "ui/KivPauseUI.h"
 
 orb::RefPtr<orb::Scene> KivGameScene::createScene() {
     auto scene = orb::Scene::create();
@@ -55,9 +58,23 @@ bool KivGameScene::init() {
     addChild(game_, 0);
     ui_->attach(game_);
 
+    auto pause = KivPauseUI::create([this] { resumeGame(); }, [this] { thaw(); },
+                                    [this] { gotoMenuMain(); });
+    if (!pause) return false;
+    pauseUI_ = pause.get();
+    addChild(pauseUI_, 2);
+
     auto keys = orb::EventListenerKeyboard::create();
     keys->onKeyPressed = [this](orb::KeyCode k, orb::Event*) {
-        if (k == orb::KeyCode::Back) gotoMenuMain();
+        if (k == orb::KeyCode::Back) {
+            gotoMenuMain();
+        } else if (k == orb::KeyCode::P || k == orb::KeyCode::Pause) {
+            // The same key pauses and resumes; during the countdown it pauses again.
+            if (!frozen_ || pauseUI_->isCountingDown())
+                pauseGame();
+            else
+                resumeGame();
+        }
     };
     orb::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         keys.get(), this);
@@ -77,7 +94,62 @@ void KivGameScene::onNotify(GameEvent event, json98::Json) {
     }
 }
 
+void KivGameScene::onEnter() {
+    orb::Layer::onEnter();
+    // Not tied to a node: a focus loss must reach the scene however its children are paused.
+    focusListener_ = orb::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        orb::EventDispatcher::kFocusEvent, [this](orb::EventCustom* e) {
+            if (!*static_cast<bool*>(e->getUserData())) pauseGame();
+        });
+}
+
+void KivGameScene::onExit() {
+    if (focusListener_) {
+        orb::Director::getInstance()->getEventDispatcher()->removeEventListener(focusListener_);
+        focusListener_ = nullptr;
+    }
+    orb::Layer::onExit();
+}
+
+bool KivGameScene::pauseGame() {
+    if (leaving_ || !ui_ || ui_->gameOver != 0) return false;
+    if (!frozen_) freeze();
+    pauseUI_->showPaused();
+    return true;
+}
+
+bool KivGameScene::advancesNextStep() const { return !frozen_ || pauseUI_->endsNextStep(); }
+
+bool KivGameScene::resumeGame() {
+    if (!frozen_ || pauseUI_->isCountingDown()) return false;
+    pauseUI_->startCountdown();
+    return true;
+}
+
+void KivGameScene::freeze() {
+    frozen_ = true;
+    frozenNodes_.clear();
+    for (orb::Node* root : {static_cast<orb::Node*>(game_), static_cast<orb::Node*>(ui_)}) {
+        root->walk([this](orb::Node* n) {
+            if (n->isPaused()) return; // the game's own pause stays the game's
+            n->pause();
+            frozenNodes_.emplace_back(n);
+        });
+    }
+    KivGameSounds::getInstance()->frozeMusic(true);
+}
+
+void KivGameScene::thaw() {
+    if (!frozen_) return;
+    frozen_ = false;
+    for (const orb::RefPtr<orb::Node>& n : frozenNodes_)
+        n->resume();
+    frozenNodes_.clear();
+    KivGameSounds::getInstance()->frozeMusic(false);
+}
+
 void KivGameScene::replaceGame() {
+    leaving_ = true;
     // Nothing more happens in the old game and its buttons stop reacting.
     walk([](orb::Node* n) {
         n->stopAllActions();

@@ -3,8 +3,12 @@
 // and handles the three ways out of a game: replay (a fresh game scene 0.2 s later), the back key
 // (the main menu) and the end of the game (music off).
 //
-// It owns nothing beyond its two children (through the tree). It does not know the rules; it only
-// reacts to GameEnd and GameReplay and to the back key. Main thread only.
+// It also pauses a running game: P, the Pause key (a gamepad's Start) or the window losing focus
+// freeze every node of the game layer and the HUD (timers, actions, particles, the score) under
+// the pause overlay; resuming counts 3, 2, 1 at normal speed before the game goes on. Pauses
+// come in as input, so a recording with pauses replays the same game.
+// It owns nothing beyond its children (through the tree). It does not know the rules; it only
+// reacts to GameEnd and GameReplay and to its keys. Main thread only.
 #pragma once
 
 #include "core/KivObserver.h"
@@ -12,8 +16,15 @@
 
 #include "scene/Scene.h"
 
+#include <vector>
+
+namespace orb {
+class EventListenerCustom;
+}
+
 class KivGame;
 class KivGameUI;
+class KivPauseUI;
 
 class KivGameScene : public orb::Layer, public KivObserver {
 public:
@@ -36,12 +47,34 @@ public:
     // Leaves at once for the main menu (the game is dropped with no end-of-game handling).
     void gotoMenuMain();
 
+    // Pauses a running game under the overlay (also from a countdown); false when there is no
+    // running game to pause (it ended, or a replay is on its way).
+    bool pauseGame();
+    // Starts the countdown of a paused game; false when it is not paused.
+    bool resumeGame();
+    // Paused or counting down: nothing of the game advances.
+    bool isPaused() const { return frozen_; }
+    // The game moves in the next step (not paused, or its countdown ends as that step begins).
+    bool advancesNextStep() const;
+
     KivGame* getGame() const { return game_; }
     KivGameUI* getUI() const { return ui_; }
+    KivPauseUI* getPauseUI() const { return pauseUI_; }
     // The KivGameScene layer of `scene` (null when it holds none).
     static KivGameScene* fromScene(orb::Scene* scene);
 
+    void onEnter() override;
+    void onExit() override;
+
 private:
+    void freeze();
+    void thaw();
+
     KivGame* game_ = nullptr;
     KivGameUI* ui_ = nullptr;
+    KivPauseUI* pauseUI_ = nullptr;
+    bool frozen_ = false;
+    bool leaving_ = false;                            // a replay is on its way: no more pausing
+    std::vector<orb::RefPtr<orb::Node>> frozenNodes_; // paused by the pause, resumed by it
+    orb::EventListenerCustom* focusListener_ = nullptr;
 };

@@ -441,8 +441,12 @@ RunResult runGame(const Options& options) {
         s.attachToRunningGame();
         if (s.player) s.player->deliverFrame(step);
         if (s.autoplay) s.autoplay->step(step);
-        s.gameTime +=
-            orb::kFixedStep * double(orb::Director::getInstance()->getScheduler()->getTimeScale());
+        // A paused game's time stands still.
+        const KivGameScene* game =
+            KivGameScene::fromScene(orb::Director::getInstance()->getRunningScene());
+        if (!game || game->advancesNextStep())
+            s.gameTime += orb::kFixedStep *
+                          double(orb::Director::getInstance()->getScheduler()->getTimeScale());
     };
     config.afterStep = [&s](uint64_t step) {
         s.noteScene(step);

@@ -23,6 +23,7 @@
 #include "scene/Director.h"
 #include "scene/Scheduler.h"
 #include "ui/MISpriteSimple.h"
+#include "ui/MenuFocus.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -330,6 +331,17 @@ void KivGameUI::showEndMenu() {
                 orb::sequence({orb::delayTime(1.0),
                                orb::eased(orb::rotateBy(2.0, 360.0f), orb::Ease::BounceOut)}))
                 .get());
+
+    // Keyboard and gamepad: the arrows move between the three buttons, Enter presses one; the
+    // focus starts on replay.
+    std::vector<orb::MenuItem*> items;
+    for (Kiv::UI::MISpriteSimple* b : {endMenu.share, endMenu.replay, endMenu.leaderboard})
+        if (b) items.push_back(b->item);
+    auto focus = orb::MenuFocus::create();
+    focus->setItems(items);
+    if (endMenu.replay) focus->setFocused(endMenu.replay->item);
+    endMenu.focus = focus.get();
+    addChild(focus.get());
 }
 
 void KivGameUI::fixResult() {

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace orb {
+class MenuFocus;
 class Label;
 class Sprite;
 class DrawNode;
@@ -102,6 +103,7 @@ public:
         Kiv::UI::MISpriteSimple* replay = nullptr;
         Kiv::UI::MISpriteSimple* leaderboard = nullptr;
         Kiv::UI::MISpriteSimple* share = nullptr;
+        orb::MenuFocus* focus = nullptr; // the keyboard's way through the three buttons
     };
 
     // "BEAT THIS: I just scored <score> on #VELTRANIX ", a line feed and `storeLink`.

@@ -195,15 +195,27 @@ TEST_F(EventTest, InputObserverSeesTouchesThatListenersSwallow) {
     dispatcher()->setInputObserver({[&](EventTouch::Code c, int id, Vec2) {
                                         seen += "t" + std::to_string(int(c)) + std::to_string(id);
                                     },
-                                    [&](KeyCode, bool down) { seen += down ? "K" : "k"; }});
+                                    [&](KeyCode, bool down) { seen += down ? "K" : "k"; },
+                                    [&](bool focused) { seen += focused ? "F" : "f"; }});
     touchBegan({1, 1}, 3);
     touchEnded({1, 1}, 3);
     touchEnded({1, 1}, 3); // no such finger any more: not an input
     keyPressed(KeyCode::Back);
     keyReleased(KeyCode::Back);
+    // Focus changes are input too, and reach custom listeners of the focus event.
+    bool heard = true;
+    EventListenerCustom* focus =
+        dispatcher()->addCustomEventListener(EventDispatcher::kFocusEvent, [&](EventCustom* e) {
+            heard = *static_cast<bool*>(e->getUserData());
+        });
+    dispatcher()->dispatchFocus(false);
+    EXPECT_FALSE(heard);
+    dispatcher()->dispatchFocus(true);
+    EXPECT_TRUE(heard);
+    dispatcher()->removeEventListener(focus);
     dispatcher()->setInputObserver({});
     touchBegan({1, 1});
-    EXPECT_EQ(seen, "t03t23Kk");
+    EXPECT_EQ(seen, "t03t23KkfF");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "engine/scene/SceneFixture.h"
 
+#include "ui/MenuFocus.h"
 #include "ui/MenuItem.h"
 
 #include <string>
@@ -305,3 +306,91 @@ TEST(MenuItemSpriteTest, ActivateRespectsEnabledAndMissingAction) {
 }
 
 } // namespace
+
+// --- keyboard focus ------------------------------------------------------------------------
+
+class MenuFocusTest : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        c = addItem("c", {250, 300}); // b's row
+        d = addItem("d", {250, 108}); // a's row, a little off its line
+        focus = orb::MenuFocus::create();
+        focus->setItems({a, b, c, d});
+        scene->addChild(focus.get());
+        // A keyboard listener behind the menu hears what the focus lets through.
+        keysBehind = orb::EventListenerKeyboard::create();
+        keysBehind->onKeyPressed = [this](orb::KeyCode k, orb::Event*) {
+            heardBehind.push_back("down " + std::to_string(int(k)));
+        };
+        keysBehind->onKeyReleased = [this](orb::KeyCode k, orb::Event*) {
+            heardBehind.push_back("up " + std::to_string(int(k)));
+        };
+        orb::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
+            keysBehind.get(), 1);
+    }
+    void tapKey(orb::KeyCode k) {
+        orb::keyPressed(k);
+        orb::keyReleased(k);
+    }
+    RecordingItem* c = nullptr;
+    RecordingItem* d = nullptr;
+    RefPtr<orb::MenuFocus> focus;
+    RefPtr<orb::EventListenerKeyboard> keysBehind;
+    Log heardBehind;
+};
+
+TEST_F(MenuFocusTest, ReadingOrderRowsFromTheTopLeftToRightSkippingUnusableItems) {
+    EXPECT_EQ(focus->orderedItems(), (std::vector<MenuItem*>{b, c, a, d}));
+    c->setEnabled(false);
+    a->setVisible(false);
+    EXPECT_EQ(focus->orderedItems(), (std::vector<MenuItem*>{b, d}));
+    c->setEnabled(true);
+    a->setVisible(true);
+    d->removeFromParent(); // off the scene
+    EXPECT_EQ(focus->orderedItems(), (std::vector<MenuItem*>{b, c, a}));
+}
+
+TEST_F(MenuFocusTest, ArrowsMoveAndWrapEnterPressesAndTheirKeysStopThere) {
+    EXPECT_EQ(focus->getFocused(), nullptr);
+    tapKey(orb::KeyCode::DownArrow); // nothing focused: the first
+    EXPECT_EQ(focus->getFocused(), b);
+    const struct {
+        orb::KeyCode key;
+        MenuItem* then;
+    } steps[] = {{orb::KeyCode::RightArrow, c}, {orb::KeyCode::DownArrow, a},
+                 {orb::KeyCode::RightArrow, d}, {orb::KeyCode::RightArrow, b},
+                 {orb::KeyCode::LeftArrow, d},  {orb::KeyCode::UpArrow, a}};
+    for (const auto& s : steps) {
+        tapKey(s.key);
+        EXPECT_EQ(focus->getFocused(), s.then);
+    }
+    EXPECT_TRUE(heardBehind.empty());
+    // The frame sits around the focused item.
+    const orb::Rect frame = focus->getFrameRect();
+    EXPECT_TRUE(frame.containsPoint(a->convertToWorldSpace({0, 0})));
+    EXPECT_TRUE(frame.containsPoint(a->convertToWorldSpace({100, 50})));
+    EXPECT_FALSE(frame.containsPoint(b->convertToWorldSpace({50, 25})));
+
+    tapKey(orb::KeyCode::Enter);
+    EXPECT_EQ(log, (Log{"a:selected", "a:unselected", "a:activate"}));
+    EXPECT_EQ(fired, (Log{"a"}));
+    tapKey(orb::KeyCode::P); // not the focus's: it passes on
+    EXPECT_EQ(heardBehind, (Log{"down " + std::to_string(int(orb::KeyCode::P)),
+                                "up " + std::to_string(int(orb::KeyCode::P))}));
+}
+
+TEST_F(MenuFocusTest, HiddenFocusTakesNoKeysAndEarlierPressesReleaseBehind) {
+    // Held before the focus showed: its release is not the focus's to stop.
+    focus->setVisible(false);
+    orb::keyPressed(orb::KeyCode::RightArrow);
+    EXPECT_EQ(focus->getFocused(), nullptr);
+    focus->setVisible(true);
+    orb::keyReleased(orb::KeyCode::RightArrow);
+    const std::string right = std::to_string(int(orb::KeyCode::RightArrow));
+    EXPECT_EQ(heardBehind, (Log{"down " + right, "up " + right}));
+    // Enter with nothing usable focused passes on too.
+    tapKey(orb::KeyCode::Enter);
+    EXPECT_EQ(heardBehind.size(), 4u);
+    EXPECT_TRUE(fired.empty());
+}

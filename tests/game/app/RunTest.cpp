@@ -149,7 +149,10 @@ TEST(InputLogText, RoundTripsEveryKindAndEveryFloat) {
                   {3, K::TouchEnded, 1, {-12.5f, 640}},
                   {9, K::TouchCancelled, 0, {1, 2}},
                   {10, K::KeyDown, int(orb::KeyCode::LeftArrow), {}},
-                  {11, K::KeyUp, int(orb::KeyCode::LeftArrow), {}}};
+                  {11, K::KeyUp, int(orb::KeyCode::LeftArrow), {}},
+                  {11, K::FocusLost, 0, {}},
+                  {40, K::FocusGained, 0, {}},
+                  {41, K::KeyDown, int(orb::KeyCode::Pause), {}}};
     InputLog back;
     std::string error;
     ASSERT_TRUE(readInputLog(writeInputLog(log), back, error)) << error;
@@ -170,6 +173,12 @@ TEST(InputLogText, RoundTripsEveryKindAndEveryFloat) {
         ASSERT_TRUE(readInputLog(writeInputLog(log), back, error)) << error;
         EXPECT_EQ(back.start, start);
     }
+
+    // Recordings made before focus events existed still replay.
+    ASSERT_TRUE(
+        readInputLog("veltranix-input 2\nseed 3\nframes 5\n1 key-down 3\nend\n", back, error))
+        << error;
+    EXPECT_EQ(back.events, (std::vector<InputEvent>{{1, K::KeyDown, 3, {}}}));
 }
 
 TEST(InputLogText, RejectsMalformedRecordings) {
@@ -199,6 +208,9 @@ TEST(InputLogText, RejectsMalformedRecordings) {
         head + "start title\nend\n",
         head + "start\nend\n",
         head + "start menu game\nend\n",
+        head + "5 focus-lost 0\nend\n",               // version 2 has no focus events
+        "veltranix-input 4\nseed 1\nframes 2\nend\n", // a newer version
+        "veltranix-input 3\nseed 1\nframes 9\n5 focus-lost\nend\n",
         head,
     };
     for (const std::string& text : bad) {

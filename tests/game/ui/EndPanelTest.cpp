@@ -11,6 +11,7 @@
 #include "render/Sprite.h"
 #include "render/Texture.h"
 #include "ui/MISpriteSimple.h"
+#include "ui/MenuFocus.h"
 
 namespace gametest {
 namespace {
@@ -267,6 +268,46 @@ TEST_F(EndPanelTest, ShareSendsTheScoreAndTheConfiguredStoreLink) {
         "BEAT THIS: I just scored 42 on #VELTRANIX \nhttps://store.example/veltranix"};
     EXPECT_EQ(host->shares, want);
     settings = before;
+}
+
+// Without a pointer: the focus starts on replay, the arrows go left to right along the row
+// (wrapping) and stop there, so the hidden ship hears none of them; Enter presses the focused
+// button as a tap would.
+TEST_F(EndPanelTest, KeyboardFocusWalksTheRowAndEnterPresses) {
+    start(0, 0);
+    destroyShip();
+    const KivGameUI::EndMenu& menu = ui->endMenu;
+    ASSERT_NE(menu.focus, nullptr);
+    ASSERT_TRUE(menu.share && menu.replay && menu.leaderboard);
+    orb::stepFrames(1);
+    EXPECT_EQ(
+        menu.focus->orderedItems(),
+        (std::vector<orb::MenuItem*>{menu.share->item, menu.replay->item, menu.leaderboard->item}));
+    EXPECT_EQ(menu.focus->getFocused(), menu.replay->item);
+    const size_t before = spy.events.size();
+    const struct {
+        orb::KeyCode key;
+        orb::MenuItem* then;
+    } steps[] = {{orb::KeyCode::RightArrow, menu.leaderboard->item},
+                 {orb::KeyCode::RightArrow, menu.share->item},
+                 {orb::KeyCode::LeftArrow, menu.leaderboard->item},
+                 {orb::KeyCode::DownArrow, menu.share->item},
+                 {orb::KeyCode::UpArrow, menu.leaderboard->item},
+                 {orb::KeyCode::LeftArrow, menu.replay->item}};
+    for (const auto& step : steps) {
+        orb::keyPressed(step.key);
+        orb::keyReleased(step.key);
+        EXPECT_EQ(menu.focus->getFocused(), step.then);
+    }
+    EXPECT_EQ(spy.events.size(), before) << "the game layer heard an arrow";
+    const orb::Rect frame = menu.focus->getFrameRect();
+    EXPECT_TRUE(frame.containsPoint(menu.replay->convertToWorldSpace({0, 0})));
+
+    orb::keyPressed(orb::KeyCode::Enter);
+    orb::keyReleased(orb::KeyCode::Enter);
+    orb::stepFrames(kStartFrames);
+    orb::stepSeconds(kButtonDelaySec + 0.02);
+    EXPECT_EQ(spy.count(GameEvent::GameReplay), 1);
 }
 
 TEST_F(EndPanelTest, TheBackKeyOnThePanelStillLeaves) {
