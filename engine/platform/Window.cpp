@@ -8,6 +8,7 @@
 
 #include "base/Log.h"
 #include "platform/internal/Keys.h"
+#include "platform/internal/PadMapper.h"
 #include "platform/internal/ViewFit.h"
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
@@ -22,6 +23,7 @@ namespace orb {
 struct Window::Backend {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    std::map<int, SDL_GameController*> pads; // by joystick instance id
 };
 
 namespace {
@@ -46,6 +48,10 @@ bool acquireVideo(bool offscreen, std::string& error) {
             return false;
         }
     }
+    // Controllers are a comfort: without the subsystem the keyboard still plays. Those plugged
+    // in already arrive as "added" events, like those plugged in later.
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        ORB_LOGW("PLATFORM", "no game controllers: %s", SDL_GetError());
     return true;
 }
 
@@ -86,7 +92,65 @@ void setGLAttributes(const GLContextAttrs& a, bool withDepthStencil) {
 
 } // namespace
 
-Window::Window() : backend_(std::make_unique<Backend>()) {}
+Window::Window()
+    : backend_(std::make_unique<Backend>()),
+      pads_(std::make_unique<PadMapper>([](KeyCode key, bool pressed) {
+          Director::getInstance()->getEventDispatcher()->dispatchKey(key, pressed);
+      })) {}
+
+namespace {
+
+PadMapper::Button padButton(Uint8 b) {
+    switch (b) {
+    case SDL_CONTROLLER_BUTTON_A: return PadMapper::Button::A;
+    case SDL_CONTROLLER_BUTTON_B: return PadMapper::Button::B;
+    case SDL_CONTROLLER_BUTTON_BACK: return PadMapper::Button::Back;
+    case SDL_CONTROLLER_BUTTON_START: return PadMapper::Button::Start;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadMapper::Button::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadMapper::Button::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadMapper::Button::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadMapper::Button::DpadRight;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadMapper::Button::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadMapper::Button::RightShoulder;
+    default: return PadMapper::Button::Other;
+    }
+}
+
+PadMapper::Axis padAxis(Uint8 a) {
+    switch (a) {
+    case SDL_CONTROLLER_AXIS_LEFTX: return PadMapper::Axis::LeftX;
+    case SDL_CONTROLLER_AXIS_LEFTY: return PadMapper::Axis::LeftY;
+    default: return PadMapper::Axis::Other;
+    }
+}
+
+} // namespace
+
+void Window::openPad(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad) {
+        ORB_LOGW("PLATFORM", "cannot open game controller %d: %s", deviceIndex, SDL_GetError());
+        return;
+    }
+    const int id = int(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)));
+    if (backend_->pads.count(id) != 0) {
+        SDL_GameControllerClose(pad); // already open (an added event for a known pad)
+        return;
+    }
+    backend_->pads[id] = pad;
+    ORB_LOGI("PLATFORM", "game controller '%s' connected", SDL_GameControllerName(pad));
+}
+
+void Window::closePad(int instanceId) {
+    auto it = backend_->pads.find(instanceId);
+    if (it == backend_->pads.end()) return;
+    pads_->removePad(instanceId);
+    SDL_GameControllerClose(it->second);
+    backend_->pads.erase(it);
+}
+
+int Window::getGamepadCount() const { return int(backend_->pads.size()); }
 
 std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* error) {
     std::string why;
@@ -149,6 +213,9 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* 
 }
 
 Window::~Window() {
+    for (const auto& [id, pad] : backend_->pads)
+        SDL_GameControllerClose(pad);
+    backend_->pads.clear();
     if (backend_->context) SDL_GL_DeleteContext(backend_->context);
     if (backend_->window) SDL_DestroyWindow(backend_->window);
 }
@@ -309,6 +376,18 @@ WindowEvents Window::pollEvents() {
             }
             break;
         }
+        case SDL_CONTROLLERDEVICEADDED: openPad(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: closePad(e.cdevice.which); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (backend_->pads.count(e.cbutton.which) == 0) break;
+            pads_->button(e.cbutton.which, padButton(e.cbutton.button),
+                          e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (backend_->pads.count(e.caxis.which) == 0) break;
+            pads_->axis(e.caxis.which, padAxis(e.caxis.axis), e.caxis.value);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const SDL_Keycode sym = e.key.keysym.sym;

@@ -11,8 +11,11 @@
 // one that began in the view and moves or lifts over a bar is delivered at the view's edge.
 // Escape and Android's back become KeyCode::Back; F11 and Alt+Enter toggle fullscreen and are
 // not passed on. Going to the background (focus lost, minimised, hidden) cancels every held
-// touch, whose lift would never arrive. The video subsystem starts on first use and stays up for
-// the process. Main thread only. No backend type appears here.
+// touch, whose lift would never arrive. Game controllers (SDL's controller API, plugged in at
+// any time) become keys through PadMapper: D-pad, left stick and shoulders the arrows, A Enter,
+// B back, Start the Pause key; one unplugged releases what it held. The video and controller
+// subsystems start on first use and stay up for the process. Main thread only. No backend type
+// appears here.
 #pragma once
 
 #include "base/Math.h"
@@ -23,6 +26,8 @@
 #include <string>
 
 namespace orb {
+
+class PadMapper;
 
 struct WindowConfig {
     bool offscreen = false;
@@ -75,6 +80,8 @@ public:
     WindowEvents pollEvents();
     // Sleeps until an event arrives or `ms` pass (an idle loop waits here).
     void waitEvent(int ms);
+    // Controllers open now.
+    int getGamepadCount() const;
 
 private:
     struct Backend;
@@ -88,7 +95,11 @@ private:
 
     static constexpr size_t kTrackedFingers = 16; // last positions, by touch id
 
+    void openPad(int deviceIndex);
+    void closePad(int instanceId);
+
     std::unique_ptr<Backend> backend_;
+    std::unique_ptr<PadMapper> pads_;
     bool offscreen_ = false;
     bool fullscreen_ = false;
     bool mouseDown_ = false;
