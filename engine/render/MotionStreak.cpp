@@ -72,9 +72,10 @@ void MotionStreak::setColor(const Color3B& c) {
 
 void MotionStreak::reset() { points_.clear(); }
 
-Vec2 MotionStreak::worldPosition() const {
+Vec2 MotionStreak::recordedPosition() const {
     const Node* parent = getParent();
-    return parent ? parent->convertToWorldSpace(position_) : position_;
+    if (def_.space == StreakSpace::Parent || !parent) return position_;
+    return parent->convertToWorldSpace(position_);
 }
 
 void MotionStreak::fixEdges(size_t i) {
@@ -117,7 +118,12 @@ void MotionStreak::advance(float dt) {
         ++expired;
     if (expired > 0) points_.erase(points_.begin(), points_.begin() + static_cast<long>(expired));
 
-    const Vec2 head = worldPosition();
+    if (def_.space == StreakSpace::Parent && getParent() != recordedUnder_) {
+        // Points of another parent's space would be drawn in the wrong place.
+        points_.clear();
+        recordedUnder_ = getParent();
+    }
+    const Vec2 head = recordedPosition();
     const bool far = points_.empty() || head.distance(points_.back().pos) >= def_.minSegment;
     if (!far) return;
     if (points_.size() == capacity_) points_.erase(points_.begin());
@@ -127,11 +133,21 @@ void MotionStreak::advance(float dt) {
     if (points_.size() == 2) fixEdges(0);
 }
 
+void MotionStreak::visit(Renderer* renderer, const Affine& parentTransform, uint8_t parentOpacity,
+                         const Color3B& parentColor) {
+    parentTransform_ = parentTransform;
+    Node::visit(renderer, parentTransform, parentOpacity, parentColor);
+}
+
 void MotionStreak::draw(Renderer* renderer, const Affine& transform) {
     if (!renderer || points_.empty()) return;
-    // The head is where the node is now (it may have moved since the last update).
-    const Vec2 head =
-        transform.apply(Vec2{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height});
+    const bool inParent = def_.space == StreakSpace::Parent;
+    if (inParent && getParent() != recordedUnder_) return; // moved: nothing of this parent yet
+    // The head is where the node is now (it may have moved since the last update), in the
+    // streak's space: the anchor point sits at the position in the parent's.
+    const Vec2 head = inParent ? position_
+                               : transform.apply(Vec2{anchor_.x * contentSize_.width,
+                                                      anchor_.y * contentSize_.height});
     const size_t recorded = points_.size();
     const bool drawHead = head.distance(points_.back().pos) > 1e-4f;
     const size_t m = recorded + (drawHead ? 1 : 0);
@@ -165,6 +181,10 @@ void MotionStreak::draw(Renderer* renderer, const Affine& transform) {
         const Color4B col = colourFor(alpha);
         // v runs from the head (0) to the tail (1); u across the ribbon.
         const float v = static_cast<float>(m - 1 - k) / static_cast<float>(m - 1);
+        if (inParent) {
+            left = parentTransform_.apply(left);
+            right = parentTransform_.apply(right);
+        }
         vertices_[2 * k] = {left, col, {0, v}};
         vertices_[2 * k + 1] = {right, col, {1, v}};
     }

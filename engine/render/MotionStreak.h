@@ -4,8 +4,10 @@
 // (design) space, drops points older than the fade time and appends the head once it has moved
 // at least the minimum segment away from the last point. The head itself is always drawn at the
 // node's position at draw time, so the ribbon never lags, even when the owner moves the node
-// after updating it. Points live in world space: moving the parent later
-// does not drag the recorded trail along. Driving: while in the running tree a streak advances
+// after updating it. By default points live in world space: moving the parent later does not
+// drag the recorded trail along. With `StreakSpace::Parent` they live in the parent's space and
+// are drawn with the parent's transform, so whatever moves the parent or an ancestor (a shaken
+// layer) carries the whole trail as one block. Driving: while in the running tree a streak advances
 // itself once a frame on its node's scheduler (trails that are only moved, like a rocket's),
 // until someone calls `update(dt)` from outside; from then on that owner alone drives it (a ship
 // that advances its trail by real time, and freezes it while standing), so no frame ages it twice.
@@ -27,6 +29,11 @@ namespace orb {
 
 class Texture;
 
+// Where recorded points are kept. World: a trail left in the air; a moving ancestor leaves it
+// behind. Parent: a trail drawn on the parent; the parent's transform (position, rotation,
+// scale, and those of every ancestor) applies to the whole ribbon, width included.
+enum class StreakSpace { World, Parent };
+
 // Streak parameters; an absent value means the default shown.
 struct StreakDef {
     float fadeSec = 0.5f;     // a point fades from full to zero alpha over this long
@@ -35,6 +42,7 @@ struct StreakDef {
     Color3B color = Color3B::WHITE;
     bool fastMode = false; // true: a point's edge vertices are fixed when it is added
     BlendFunc blend = BlendFunc::NORMAL;
+    StreakSpace space = StreakSpace::World;
 };
 
 class MotionStreak : public Node {
@@ -63,6 +71,7 @@ public:
     float getStrokeWidth() const { return def_.strokeWidth; }
     float getFadeTime() const { return def_.fadeSec; }
     float getMinSegment() const { return def_.minSegment; }
+    StreakSpace getSpace() const { return def_.space; }
     // The ribbon colour (the node colour); the alpha comes from each point's age.
     void setColor(const Color3B& c) override;
 
@@ -71,7 +80,8 @@ public:
     // Recorded points (not counting the live head).
     size_t getPointCount() const { return points_.size(); }
     size_t getPointCapacity() const { return capacity_; }
-    // World position of recorded point i (0: oldest) and its remaining life in seconds.
+    // Position of recorded point i (0: oldest) in the streak's space (world, or the parent's) and
+    // its remaining life in seconds.
     Vec2 getPoint(size_t i) const { return points_[i].pos; }
     float getPointLife(size_t i) const { return points_[i].life; }
 
@@ -79,6 +89,8 @@ public:
     void update(float dt) override;
     // True once an owner drives the streak through `update`.
     bool isDrivenByOwner() const { return manual_; }
+    void visit(Renderer* renderer, const Affine& parentTransform, uint8_t parentOpacity,
+               const Color3B& parentColor) override;
     void draw(Renderer* renderer, const Affine& transform) override;
     void onEnter() override;
     void onExit() override;
@@ -86,11 +98,12 @@ public:
 private:
     void advance(float dt);
     struct Point {
-        Vec2 pos;          // world
+        Vec2 pos;          // in the streak's space
         float life;        // seconds left
         Vec2 edgeL, edgeR; // fixed edge vertices (fast mode)
     };
-    Vec2 worldPosition() const;
+    // Where the head is now, in the streak's space.
+    Vec2 recordedPosition() const;
     void fixEdges(size_t i);
 
     StreakDef def_;
@@ -100,6 +113,10 @@ private:
     std::vector<Vertex> vertices_; // scratch, sized at init
     std::vector<uint16_t> indices_;
     bool manual_ = false;
+    // Parent space: the parent the points were recorded under (compared, never followed), so a
+    // streak moved to another parent starts afresh; and the parent's transform of this visit.
+    const Node* recordedUnder_ = nullptr;
+    Affine parentTransform_;
 };
 
 } // namespace orb

@@ -67,11 +67,16 @@ KivAbilityRockets::Rocket KivAbilityRockets::buildRocket(KivAbility& owner,
     r.display = display;
     r.armature = built.armature;
 
-    auto trail = orb::MotionStreak::create(
-        look.trailFadeSec, look.trailMinSegmentW * kW, scale * bodyWidth * look.trailWidthShare,
-        orb::Color3B(255, 255, 255), Kiv::Textures::get(Kiv::Textures::ID::Egg));
+    orb::StreakDef def;
+    def.fadeSec = look.trailFadeSec;
+    def.minSegment = look.trailMinSegmentW * kW;
+    def.strokeWidth = scale * bodyWidth * look.trailWidthShare;
+    def.color = orb::Color3B(255, 255, 255);
+    def.fastMode = look.trailFastMode;
+    // Kept in the attack's space, where the rockets fly: a screen shake carries the whole trail.
+    def.space = orb::StreakSpace::Parent;
+    auto trail = orb::MotionStreak::create(def, Kiv::Textures::get(Kiv::Textures::ID::Egg));
     if (trail) {
-        trail->setFastMode(look.trailFastMode);
         trail->setVisible(false);
         owner.addChild(trail.get(), -1);
         r.trail = trail.get();

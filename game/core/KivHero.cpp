@@ -168,12 +168,17 @@ void KivHero::hideHero() {
 
 orb::Node* KivHero::initSmash() {
     if (streak_) return streak_.get();
-    auto streak = orb::MotionStreak::create(kStreakFadeSec, static_cast<float>(kW * 0.1 * 0.03),
-                                            2.0f * collisionRadius_, orb::Color3B(255, 255, 255),
-                                            Kiv::Textures::get(Kiv::Textures::ID::Ms1));
+    orb::StreakDef def;
+    def.fadeSec = kStreakFadeSec;
+    def.minSegment = static_cast<float>(kW * 0.1 * 0.03);
+    def.strokeWidth = 2.0f * collisionRadius_;
+    def.color = orb::Color3B(255, 255, 255);
+    def.fastMode = false;
+    def.blend = orb::BlendFunc::ADDITIVE;
+    // Kept in the layer's space: a screen shake moves the layer, and the trail with it.
+    def.space = orb::StreakSpace::Parent;
+    auto streak = orb::MotionStreak::create(def, Kiv::Textures::get(Kiv::Textures::ID::Ms1));
     if (!streak) return nullptr;
-    streak->setBlendAdditive(true);
-    streak->setFastMode(false);
     streak->setPosition(getPosition());
     streak_ = streak;
     return streak_.get();

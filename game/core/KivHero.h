@@ -50,7 +50,8 @@ public:
     void showHero();
     // Inactive and invisible at once; paused with state Stop 0.05 s later.
     void hideHero();
-    // Creates the motion streak and returns it (the caller adds it to its layer); null on
+    // Creates the motion streak and returns it (the caller adds it to the layer the ship flies
+    // in: the trail is kept in its parent's space, so it moves with a shaken layer); null on
     // failure. A second call returns the streak made by the first.
     orb::Node* initSmash();
     float getSpeedDPS() const { return speedDPS_; }

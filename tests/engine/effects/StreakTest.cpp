@@ -114,6 +114,101 @@ TEST_F(StreakTest, FollowsItsWorldPositionAndLeavesTheTrailBehindWhenTheParentMo
     EXPECT_EQ(s->getPoint(1), (Vec2{160, 50}));
 }
 
+// A shake moves a layer two levels above the streak after the trail was recorded. In world space
+// only the head follows (the kink a shaken trail showed); in the parent's space the whole ribbon
+// moves as one block.
+TEST_F(StreakTest, ParentSpaceCarriesTheWholeTrailWhenAnAncestorMoves) {
+    struct Case {
+        const char* name;
+        orb::StreakSpace space;
+        bool tailFollows;
+    };
+    for (const Case c : {Case{"world", orb::StreakSpace::World, false},
+                         Case{"parent", orb::StreakSpace::Parent, true}}) {
+        SCOPED_TRACE(c.name);
+        auto layer = orb::Node::create();
+        scene->addChild(layer.get());
+        auto holder = orb::Node::create();
+        holder->setPosition(50, 50);
+        layer->addChild(holder.get());
+        orb::StreakDef def;
+        def.minSegment = 1.0f;
+        def.strokeWidth = 4.0f;
+        def.fastMode = true; // edges fixed when recorded: a vertex moves only if its point does
+        def.space = c.space;
+        auto s = MotionStreak::create(def, nullptr);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->getSpace(), c.space);
+        holder->addChild(s.get());
+        s->setPosition(10, 0);
+        sweep(s.get(), {4, 0}, 10);
+        const Vec2 first = c.space == orb::StreakSpace::Parent ? Vec2{14, 0} : Vec2{64, 50};
+        EXPECT_EQ(s->getPoint(0), first) << "recorded in the chosen space";
+
+        renderer.drawNode(scene.get());
+        const std::vector<orb::Vertex> before = renderer.batches.at(0).vertices;
+        const Vec2 shake{30, -20};
+        layer->setPosition(shake);
+        renderer.drawNode(scene.get());
+        const std::vector<orb::Vertex>& after = renderer.batches.at(0).vertices;
+        const size_t recorded = 2 * s->getPointCount();
+        ASSERT_EQ(before.size(), recorded) << "the head sat on the last point";
+        ASSERT_GE(after.size(), recorded);
+        for (size_t i = 0; i < recorded; ++i) {
+            const Vec2 moved = after[i].pos - before[i].pos;
+            const Vec2 expected = c.tailFollows ? shake : Vec2{};
+            EXPECT_NEAR(moved.x, expected.x, 1e-3) << "vertex " << i;
+            EXPECT_NEAR(moved.y, expected.y, 1e-3) << "vertex " << i;
+        }
+        // Either way the head is drawn where the shaken streak now is.
+        const Vec2 head = (after[after.size() - 2].pos + after.back().pos) * 0.5f;
+        const Vec2 last = (before[recorded - 2].pos + before.back().pos) * 0.5f + shake;
+        EXPECT_NEAR(head.x, last.x, 1e-3);
+        EXPECT_NEAR(head.y, last.y, 1e-3);
+        EXPECT_EQ(after.size() == recorded, c.tailFollows) << "a separate head only in world space";
+        layer->removeFromParent();
+    }
+}
+
+// In the parent's space the ribbon is drawn on the parent: a scaled, rotated parent scales and
+// turns it, width included; moved to another parent, it starts afresh instead of jumping.
+TEST_F(StreakTest, ParentSpaceDrawsWithTheParentsTransformAndRestartsUnderANewParent) {
+    auto holder = orb::Node::create();
+    holder->setPosition(100, 100);
+    holder->setScale(2.0f);
+    holder->setRotation(-90.0f); // a quarter turn counter-clockwise: +x points up
+    scene->addChild(holder.get());
+    orb::StreakDef def;
+    def.minSegment = 1.0f;
+    def.strokeWidth = 4.0f;
+    def.space = orb::StreakSpace::Parent;
+    auto s = MotionStreak::create(def, nullptr);
+    holder->addChild(s.get());
+    sweep(s.get(), {5, 0}, 4);
+    renderer.drawNode(scene.get());
+    const auto& v = renderer.batches.at(0).vertices;
+    ASSERT_EQ(v.size(), 8u);
+    // Point k sits at (5 + 5k, 0) on the holder: (100, 110 + 10k) on screen, 8 units wide.
+    for (size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const Vec2 mid = (v[2 * k].pos + v[2 * k + 1].pos) * 0.5f;
+        EXPECT_NEAR(mid.x, 100, 1e-3);
+        EXPECT_NEAR(mid.y, 110 + 10.0f * float(k), 1e-3);
+        EXPECT_NEAR(v[2 * k].pos.distance(v[2 * k + 1].pos), 8, 1e-3);
+    }
+
+    auto other = orb::Node::create();
+    scene->addChild(other.get());
+    orb::RefPtr<MotionStreak> keep = s;
+    s->removeFromParentAndCleanup(false);
+    other->addChild(s.get());
+    renderer.drawNode(scene.get());
+    EXPECT_TRUE(renderer.batches.empty()) << "the old points belong to the old parent";
+    s->update(kDt);
+    EXPECT_EQ(s->getPointCount(), 1u);
+    EXPECT_EQ(s->getPoint(0), (Vec2{20, 0}));
+}
+
 TEST_F(StreakTest, HeadIsDrawnAtTheCurrentPositionBeforeItBecomesAPoint) {
     auto s = make(0.5f, 10.0f, 4.0f);
     s->update(kDt);

@@ -3,8 +3,11 @@
 // the game), all reached through the game layer's relay.
 #include "boss/KivBoss.h"
 #include "core/KivGameSceneEffect.h"
+#include "core/KivHero.h"
 #include "game/GameFixture.h"
+#include "support/CaptureRenderer.h"
 
+#include "render/MotionStreak.h"
 #include "scene/Action.h"
 
 #include <cmath>
@@ -206,6 +209,43 @@ TEST_F(SceneEffectTest, OwnAnnouncementAndOtherEventsAreIgnored) {
     EXPECT_EQ(game->getEffects()->getNumberOfRunningActions(), 0u);
     EXPECT_EQ(game->getNumberOfRunningActionsByTag(KivGameSceneEffect::kTagShake), 0u);
     EXPECT_FLOAT_EQ(timeScale(), 1.0f);
+}
+
+// A shake moves the whole game layer: the ship's trail must move with it as one block. Kept in
+// screen positions while its head moved with the layer, it zigzagged.
+TEST_F(SceneEffectTest, ShakeCarriesTheShipsTrailAsOneBlock) {
+    KivHero* hero = game->getHero();
+    auto* streak = dynamic_cast<orb::MotionStreak*>(hero->getStreak());
+    ASSERT_NE(streak, nullptr);
+    hero->setState(KivHero::State::Left);
+    orb::stepFrames(20);
+    hero->setState(KivHero::State::Stop); // no new points: only the shake moves anything now
+    orbtest::CaptureRenderer renderer;
+    // The trail alone, drawn as the tree draws it: under the layer's current transform.
+    auto trail = [&] {
+        renderer.setProjection({});
+        renderer.beginFrame();
+        streak->visit(&renderer, game->getNodeToWorldTransform(), 255, orb::Color3B::WHITE);
+        renderer.endFrame();
+        std::vector<orb::Vertex> v;
+        for (const auto& b : renderer.batches)
+            v.insert(v.end(), b.vertices.begin(), b.vertices.end());
+        return v;
+    };
+    const std::vector<orb::Vertex> before = trail();
+    ASSERT_GT(before.size(), 4u);
+
+    srand48(5);
+    game->onNotify(GameEvent::Shake, shake(2.2, 0.4));
+    orb::stepFrames(6);
+    const orb::Vec2 moved = game->getPosition();
+    ASSERT_GT(moved.length(), 1.0f) << "the layer is away from home";
+    const std::vector<orb::Vertex> during = trail();
+    ASSERT_EQ(during.size(), before.size());
+    for (size_t i = 0; i < during.size(); ++i) {
+        EXPECT_NEAR(during[i].pos.x - before[i].pos.x, moved.x, 1e-3) << "vertex " << i;
+        EXPECT_NEAR(during[i].pos.y - before[i].pos.y, moved.y, 1e-3) << "vertex " << i;
+    }
 }
 
 } // namespace
