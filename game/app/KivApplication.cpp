@@ -12,8 +12,11 @@
 #include "data/KivGameSounds.h"
 
 #include "base/Log.h"
+#include "platform/KivServices.h"
+#include "platform/KivServicesDesktop.h"
 #include "scene/Director.h"
 #include "scene/Scene.h"
+#include "ui/KivPanelRecords.h"
 
 #include <algorithm>
 #include <memory>
@@ -53,6 +56,10 @@ bool KivApplication::launch() {
     Kiv::GD::Shared::getInstance()->getSettings().onFullscreen = [](bool on) {
         if (orb::Application* app = orb::Application::getInstance()) app->setFullscreen(on);
     };
+
+    // On a desktop the leaderboard and achievements buttons show this machine's records.
+    if (auto* desktop = dynamic_cast<KivServicesDesktop*>(&KivServices::plugin()))
+        KivPanelRecords::attachTo(*desktop);
 
     orb::RefPtr<orb::Scene> scene;
     switch (first_) {

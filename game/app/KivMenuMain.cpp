@@ -23,7 +23,9 @@
 #include "scene/EventDispatcher.h"
 #include "scene/Scheduler.h"
 #include "skeleton/SkeletonFactory.h"
+#include "ui/KivPanelSettings.h"
 #include "ui/MISpriteSimple.h"
+#include "ui/MenuFocus.h"
 
 #include <cmath>
 #include <cstdio>
@@ -159,6 +161,11 @@ bool KivMenuMain::init() {
          {3, 2.5f},
          [this](orb::MenuItem* sender) { toggleSound(sender); },
          &soundButton},
+        {Textures::ID::BtnSettings,
+         1.2f,
+         {7.5f, 6.5f},
+         [](orb::MenuItem*) { KivPanelSettings::show(); },
+         &settingsButton},
     };
     for (const Small& s : smalls) {
         orb::Texture* texture = Textures::get(s.texture);
@@ -169,6 +176,14 @@ bool KivMenuMain::init() {
         addChild(button.get(), kButtonZ);
         *s.view = button.get();
     }
+
+    // Keyboard and gamepad: a focus over every button, in reading order, play first.
+    auto f = orb::MenuFocus::create();
+    focus = f.get();
+    focus->setItems({playButton->item, leaderboardButton->item, achievementsButton->item,
+                     settingsButton->item, shareButton->item, soundButton->item});
+    focus->setFocused(playButton->item);
+    addChild(focus, kButtonZ + 1);
 
     runAction(orb::repeatForever(orb::sequence({orb::callFunc([this] { flight(); }),
                                                 orb::delayTime(kFlightEverySec)}))

@@ -1,7 +1,8 @@
 // KivMenuMain: the title screen. Over the starfield it shows the game's logo with a colour
-// glitch, the big play button and four small ones (leaderboard, achievements, share, sound on
-// or off), sends a pony or a cat across the screen every 10 s, plays the menu music and shows
-// the banner ad. Play replaces it with a game scene; the back key ends the application.
+// glitch, the big play button and five small ones (leaderboard, achievements, settings, share,
+// sound on or off), sends a pony or a cat across the screen every 10 s, plays the menu music and
+// shows the banner ad. Play replaces it with a game scene; the back key ends the application.
+// Arrows (a gamepad's D-pad) move a focus between the buttons, play first; Enter (A) presses it.
 //
 // The tree owns everything: the background, the logos, the buttons and each flight's display;
 // a flight's animation factory lives until the flight ends (or the scene goes). The pointers
@@ -14,8 +15,9 @@
 
 class KivBg;
 namespace orb {
+class MenuFocus;
 class Sprite;
-}
+} // namespace orb
 namespace Kiv::UI {
 class MISpriteSimple;
 }
@@ -65,6 +67,8 @@ public:
     Kiv::UI::MISpriteSimple* achievementsButton = nullptr;
     Kiv::UI::MISpriteSimple* shareButton = nullptr;
     Kiv::UI::MISpriteSimple* soundButton = nullptr;
+    Kiv::UI::MISpriteSimple* settingsButton = nullptr;
+    orb::MenuFocus* focus = nullptr;
     // The character in the air (null between flights).
     orb::Node* flying = nullptr;
 };

@@ -55,6 +55,7 @@ void Textures::initMap() {
         {ID::PsTriangle32, "ps_triangle_32.png"},
         {ID::Skull, "skull.png"},
         {ID::PsStar, "ps_star.png"},
+        {ID::BtnSettings, "ds/btn_settings.png"},
     };
     for (const auto& [id, path] : kRows)
         pushTextureInMap(id, path);

@@ -50,6 +50,7 @@ public:
         PsTriangle32 = 27,
         Skull = 28,
         PsStar = 29,
+        BtnSettings = 30, // the settings button of the main menu
     };
 
     // Creates the registry on first call, fills it and loads every image (synchronously).

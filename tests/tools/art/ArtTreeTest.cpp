@@ -82,6 +82,7 @@ const ImageUse kImages[] = {
     {"ds/btn_sound_on.png", 'w', 1.2 / 9.0},
     {"ds/btn_sound_off.png", 'w', 1.2 / 9.0},
     {"ds/btn_repeat.png", 'w', 2.25 / 9.0},
+    {"ds/btn_settings.png", 'w', 1.2 / 9.0},
     {"sp/star.png", 'w', 0},
     {"sp/slow.png", 'w', 0.08},
     {"sp/heart.png", 'w', 0.048},

@@ -415,6 +415,29 @@ void iconSoundOff(cairo_t* cr) {
     neonStroke(cr, kMagenta, hex(0xffc0ee), 6, 5);
 }
 
+// A cog: eight teeth around a ring, a hole in the middle.
+void iconGear(cairo_t* cr) {
+    auto cog = [](cairo_t* c) {
+        constexpr int kTeeth = 8;
+        for (int i = 0; i < kTeeth * 4; ++i) {
+            const double a = kTau * (i - 1.5) / (kTeeth * 4);
+            const double r = (i % 4 < 2) ? 44 : 32;
+            const double x = 50 + r * std::cos(a), y = 50 + r * std::sin(a);
+            if (i == 0)
+                cairo_move_to(c, x, y);
+            else
+                cairo_line_to(c, x, y);
+        }
+        cairo_close_path(c);
+        cairo_new_sub_path(c);
+        cairo_arc_negative(c, 50, 50, 14, kTau, 0);
+        cairo_close_path(c);
+    };
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    neonShape(cr, cog, kWhite, hex(0xe0c8ff), kWhite, 3, kViolet, 6, 6, 94);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
 void iconRepeat(cairo_t* cr) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, 50, 52, 32, -kTau * 0.2, kTau * 0.62);
@@ -640,6 +663,7 @@ std::vector<ImageAsset> buildImages() {
     add("ds/btn_sound_on.png", button(160, kCyan, iconSoundOn));
     add("ds/btn_sound_off.png", button(160, kMagenta, iconSoundOff));
     add("ds/btn_repeat.png", button(256, kCyan, iconRepeat));
+    add("ds/btn_settings.png", button(160, kViolet, iconGear));
     add("sp/star.png", star());
     add("sp/slow.png", slow());
     add("sp/heart.png", heartSlot());
