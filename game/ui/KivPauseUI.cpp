@@ -13,6 +13,7 @@
 #include "scene/Action.h"
 #include "scene/Director.h"
 #include "scene/Scheduler.h"
+#include "ui/KivPanelSettings.h"
 #include "ui/MISprite.h"
 #include "ui/MISpriteSimple.h"
 #include "ui/Menu.h"
@@ -117,6 +118,18 @@ bool KivPauseUI::init(std::function<void()> onResumePressed, std::function<void(
             menuItem = item.get();
             items.push_back(menuItem);
             keep.emplace_back(menuItem);
+        }
+    }
+    if (auto label = orb::Label::createWithTTF("SETTINGS", kFontSemiBold, 0.8f * kM)) {
+        auto item = Kiv::UI::MISprite::create(
+            label.get(), nullptr, nullptr, [](orb::MenuItem*) { KivPanelSettings::show(); },
+            Kiv::UI::MISpriteSimple::kPressSec, press, release);
+        if (item) {
+            item->setAnchorPoint({0.5f, 0.5f});
+            item->setPosition(cx, o.y + 4.2f * kM);
+            settingsItem = item.get();
+            items.push_back(settingsItem);
+            keep.emplace_back(settingsItem);
         }
     }
     auto menu = orb::Menu::createWithItems(items);

@@ -1,7 +1,7 @@
-// KivPauseUI: the overlay of a paused game: the game dimmed, "PAUSED", a resume button and a
-// menu button (driven by touch, or by the keyboard focus), then on resuming a 3, 2, 1 countdown
-// of 0.5 s a figure before it calls the resume action, so a returning player is never hit in
-// the first instant.
+// KivPauseUI: the overlay of a paused game: the game dimmed, "PAUSED", a resume button, a menu
+// button and a settings button (driven by touch, or by the keyboard focus), then on resuming a
+// 3, 2, 1 countdown of 0.5 s a figure before it calls the resume action, so a returning player
+// is never hit in the first instant.
 //
 // It only shows and counts: freezing the game is the game scene's. The overlay runs on a
 // scheduler of its own, advanced by real time from a hook on the main one, so it keeps normal
@@ -65,7 +65,8 @@ public:
     orb::Label* countdown = nullptr; // the figures; null without the font
     Kiv::UI::MISprite* resumeItem = nullptr;
     Kiv::UI::MISprite* menuItem = nullptr;
-    orb::Node* buttons = nullptr; // the menu holding both items
+    Kiv::UI::MISprite* settingsItem = nullptr; // opens the settings over the paused game
+    orb::Node* buttons = nullptr;              // the menu holding both items
     orb::MenuFocus* focus = nullptr;
 
 private:

@@ -196,11 +196,16 @@ TEST_F(PauseTest, OverlayFocusOrderIsTopToBottom) {
     KivPauseUI* overlay = scene->getPauseUI();
     ASSERT_NE(overlay->menuItem, nullptr);
     const std::vector<orb::MenuItem*> order = overlay->focus->orderedItems();
-    EXPECT_EQ(order, (std::vector<orb::MenuItem*>{overlay->resumeItem, overlay->menuItem}));
+    EXPECT_EQ(order, (std::vector<orb::MenuItem*>{overlay->resumeItem, overlay->menuItem,
+                                                  overlay->settingsItem}));
     tapKey(orb::KeyCode::DownArrow);
     EXPECT_EQ(overlay->focus->getFocused(), overlay->menuItem);
+    tapKey(orb::KeyCode::DownArrow);
+    EXPECT_EQ(overlay->focus->getFocused(), overlay->settingsItem);
     tapKey(orb::KeyCode::RightArrow);
     EXPECT_EQ(overlay->focus->getFocused(), overlay->resumeItem) << "wraps";
+    tapKey(orb::KeyCode::UpArrow);
+    EXPECT_EQ(overlay->focus->getFocused(), overlay->settingsItem);
     tapKey(orb::KeyCode::UpArrow);
     EXPECT_EQ(overlay->focus->getFocused(), overlay->menuItem);
     const orb::Rect frame = overlay->focus->getFrameRect();

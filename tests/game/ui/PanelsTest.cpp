@@ -4,6 +4,7 @@
 #include "app/KivIntro.h"
 #include "app/KivMenuMain.h"
 #include "data/Settings.h"
+#include "data/Textures.h"
 #include "game/GameFixture.h"
 
 #include "platform/KivServices.h"
@@ -12,6 +13,7 @@
 #include "scene/Scene.h"
 #include "ui/KivPanelRecords.h"
 #include "ui/KivPanelSettings.h"
+#include "ui/KivPauseUI.h"
 #include "ui/MISprite.h"
 #include "ui/MISpriteSimple.h"
 #include "ui/MenuFocus.h"
@@ -305,6 +307,43 @@ TEST_F(PanelsTest, DesktopListsShowTheSeededRecordsInOrder) {
     KivPanelRecords* empty = open(menu->leaderboardButton);
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->lines, std::vector<std::string>{"NO SCORES YET"});
+}
+
+// From a paused game: the overlay's settings button opens the panel over it; the panel takes
+// the keys (P does not resume, the arrows reach neither the overlay nor the ship), a change
+// applies at once, and the back key closes it, leaving the game paused with the overlay's focus
+// shown where it was.
+TEST_F(PanelsTest, PauseOverlayOpensTheSettingsOverThePausedGame) {
+    Kiv::Textures::initAndPreload();
+    KivGameScene* game = startGame();
+    ASSERT_NE(game, nullptr);
+    orb::stepFrames(1);
+    press(KeyCode::P);
+    ASSERT_TRUE(game->isPaused());
+    KivPauseUI* overlay = game->getPauseUI();
+    ASSERT_NE(overlay->settingsItem, nullptr);
+    overlay->focus->setFocused(overlay->settingsItem);
+    press(KeyCode::Enter);
+    orb::stepSeconds(kMenuDelaySec);
+    auto* panel = dynamic_cast<KivPanelSettings*>(topPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(overlay->focus->isVisible());
+
+    press(KeyCode::P);
+    press(KeyCode::LeftArrow); // music, focused first
+    orb::stepSeconds(1.0);
+    EXPECT_TRUE(game->isPaused());
+    EXPECT_FALSE(overlay->isCountingDown());
+    EXPECT_EQ(overlay->focus->getFocused(), overlay->settingsItem);
+    EXPECT_EQ(settings().getMusicVolumePercent(), 90);
+    EXPECT_FLOAT_EQ(orb::getAudioEngine()->getGroupVolume(orb::AudioGroup::Music), 0.9f);
+
+    press(KeyCode::Back);
+    orb::stepFrames(2); // a scene change asked for would have happened
+    EXPECT_EQ(topPanel(), nullptr);
+    EXPECT_TRUE(game->isPaused());
+    EXPECT_TRUE(overlay->focus->isVisible());
+    EXPECT_EQ(orb::Director::getInstance()->getRunningScene(), game->getParent());
 }
 
 TEST(PanelRecordsText, DatesShortenAndNamesReadAsTitles) {
