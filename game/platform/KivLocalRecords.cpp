@@ -94,7 +94,9 @@ void KivLocalRecords::load() {
 
 bool KivLocalRecords::submitScore(int score) {
     loadIfMoved();
-    if (score < 0) return false;
+    // A game that scored nothing is no best run; it is also the saved best a fresh install's
+    // menu sends on every visit, which would otherwise list a 0 before anything was played.
+    if (score <= 0) return false;
     if (!scores_.empty() && scores_.front().score == score) return false;
     // After every entry it ties with: the older entry stays first.
     auto at = std::find_if(scores_.begin(), scores_.end(),

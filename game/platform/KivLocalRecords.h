@@ -46,7 +46,8 @@ public:
 
     // Inserts a game's score in order (after the entries it ties with, so the older comes
     // first) and drops an eleventh; a score equal to the best already listed is that best sent
-    // again, not a new run, and changes nothing. True when the list changed (and was saved).
+    // again, not a new run, and changes nothing, as does a score of 0 or less. True when the list
+    // changed (and was saved).
     bool submitScore(int score);
     // Records the achievement with its level the first time; later unlocks change nothing.
     bool unlock(const std::string& name, int level);

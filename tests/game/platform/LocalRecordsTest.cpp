@@ -60,6 +60,8 @@ protected:
 TEST_F(LocalRecordsTest, ScoresGoInOrderTiesKeepTheOlderFirstAndTheEleventhDrops) {
     KivLocalRecords r(clock());
     r.load();
+    EXPECT_FALSE(r.submitScore(0)) << "a fresh install's menu sends its best of 0";
+    EXPECT_TRUE(r.getScores().empty());
     for (int s : {50, 120, 80, 80, 10})
         EXPECT_TRUE(r.submitScore(s)) << s;
     EXPECT_EQ(scoresOf(r), (std::vector<int>{120, 80, 80, 50, 10}));
