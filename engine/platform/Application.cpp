@@ -107,6 +107,8 @@ void Application::step() {
 }
 
 void Application::present() {
+    // The view also changes without a resize: a new scene is fitted afresh as it is made.
+    updateSurface();
     Renderer& r = *platform_->renderer;
     drawFrame(r, config_.clearColor);
     for (const std::string& path : platform_->captures)

@@ -208,11 +208,14 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* 
         SDL_GL_SetSwapInterval(1);
     if (config.offscreen || !config.vsync) SDL_GL_SetSwapInterval(0);
     if (config.fullscreen) w->setFullscreen(true);
-    w->updateFrameSize();
+    w->updateFrameSize(true);
+    Window* self = w.get();
+    Director::getInstance()->setViewOwner(self, [self] { self->updateFrameSize(true); });
     return w;
 }
 
 Window::~Window() {
+    Director::getInstance()->clearViewOwner(this);
     for (const auto& [id, pad] : backend_->pads)
         SDL_GameControllerClose(pad);
     backend_->pads.clear();
@@ -243,11 +246,13 @@ void Window::setFullscreen(bool on) {
     updateFrameSize();
 }
 
-void Window::updateFrameSize() {
+void Window::updateFrameSize(bool fresh) {
     const Size s = getDrawableSize();
     if (s.width <= 0 || s.height <= 0) return;
-    view_ = fitView(s, minAspect_, maxAspect_);
-    Director::getInstance()->setFrameSize(view_.size.width, view_.size.height);
+    Director* director = Director::getInstance();
+    const Size kept = fresh ? Size() : director->getKeptVisibleSize();
+    view_ = fitViewKeeping(s, kept, minAspect_, maxAspect_);
+    director->setFrameSize(view_.size.width, view_.size.height);
 }
 
 // A window coordinate (origin top-left) as a pixel of the view (origin top-left).

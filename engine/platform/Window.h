@@ -5,7 +5,9 @@
 // open on a video driver that shows nothing (no display) unless that driver was asked for by
 // name. The scene is drawn into the view: the largest centred rectangle of the drawable whose
 // aspect lies within the configured bounds (none: the whole drawable); the rest is bars. The
-// view's size is handed to Director::setFrameSize at creation and on every resize. Mouse (left
+// view's size is handed to Director::setFrameSize at creation and on every resize. The window is
+// the Director's view owner: a resize (or fullscreen) during a scene keeps that scene's visible
+// area, the view taking its aspect with bars, and each new scene is fitted afresh. Mouse (left
 // button) and fingers become touches in design space via Director::convertFrameToDesign; the mouse
 // is touch id 0, fingers take the lowest free id from 1. A touch that begins on a bar is ignored;
 // one that began in the view and moves or lifts over a bar is delivered at the view's edge.
@@ -86,7 +88,8 @@ public:
 private:
     struct Backend;
 
-    void updateFrameSize();
+    // Fits the view to the drawable; `fresh`: within the bounds, whatever the scene keeps.
+    void updateFrameSize(bool fresh = false);
     Vec2 toFramePixels(float x, float y, bool normalised) const;
     bool inView(Vec2 framePixel) const;
     Vec2 clampToView(Vec2 framePixel) const;

@@ -8,6 +8,7 @@
 #include "platform/Window.h"
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
+#include "scene/Scene.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -206,6 +207,52 @@ TEST_F(WindowInput, LifecycleAndResizeAreReported) {
     quit.type = SDL_QUIT;
     push(quit);
     EXPECT_TRUE(window_->pollEvents().quit);
+}
+
+// The window resized to 900x500 during a scene: the view keeps the scene's 9:16 (281x500, bars
+// of 309 and 310 pixels) so its 360x640 area stays whole, and a click at the view's top-left
+// corner lands on the area's corner; the next scene is fitted to the window afresh, 3:4.
+TEST_F(WindowInput, AResizeKeepsTheRunningScenesAreaAndTheNextSceneIsFittedAfresh) {
+    WindowConfig wc;
+    wc.offscreen = true;
+    wc.size = {540, 960};
+    wc.minViewAspect = 9.0f / 21.0f;
+    wc.maxViewAspect = 3.0f / 4.0f;
+    std::unique_ptr<Window> window = Window::create(wc);
+    ASSERT_NE(window, nullptr);
+    Director* d = Director::getInstance();
+    d->setDesignResolutionSize(360, 640, ResolutionPolicy::NoBorder);
+    RefPtr<Scene> first = Scene::create();
+    d->runWithScene(first);
+    ASSERT_EQ(d->getVisibleSize(), Size(360, 640));
+
+    SDL_Window* sdl = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(sdl, nullptr);
+    SDL_SetWindowSize(sdl, 900, 500);
+    ASSERT_TRUE(window->pollEvents().resized);
+    ASSERT_EQ(window->getDrawableSize(), Size(900, 500)) << "the offscreen driver resized";
+    EXPECT_EQ(window->getViewRect().origin, Vec2(309, 0));
+    EXPECT_EQ(window->getViewRect().size, Size(281, 500));
+    EXPECT_EQ(d->getFrameSize(), Size(281, 500));
+    EXPECT_EQ(d->getVisibleSize(), Size(360, 640));
+    EXPECT_EQ(d->getVisibleOrigin(), Vec2(0, 0));
+    push(mouse(SDL_MOUSEBUTTONDOWN, 309, 0));
+    push(mouse(SDL_MOUSEBUTTONUP, 309, 0));
+    window->pollEvents();
+    ASSERT_EQ(seen_.size(), 2u);
+    EXPECT_NEAR(seen_[0].at.x, 0, 0.01);
+    EXPECT_NEAR(seen_[0].at.y, 640, 1.0) << "the top of the kept area is on screen";
+
+    RefPtr<Scene> second = Scene::create();
+    EXPECT_EQ(window->getViewRect().origin, Vec2(262, 0));
+    EXPECT_EQ(window->getViewRect().size, Size(375, 500));
+    EXPECT_NEAR(d->getVisibleSize().height, 480, 1e-3) << "laid out for the window as it is";
+    d->replaceScene(second);
+    d->stepFrame(float(kFixedStep));
+    SDL_SetWindowSize(sdl, 540, 960);
+    window->pollEvents();
+    EXPECT_EQ(window->getViewRect().size, Size(540, 720)) << "3:4 kept in the tall window";
+    EXPECT_NEAR(d->getVisibleSize().height, 480, 1e-3);
 }
 
 // A landscape surface with the view held to 1:2: a 50×100 view centred in 200×100, bars of 75
