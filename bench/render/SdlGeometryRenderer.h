@@ -49,8 +49,22 @@ protected:
             xy_[2 * i] = (b.vertices[i].pos.x - proj_.origin.x) * proj_.scaleX;
             xy_[2 * i + 1] = fbh - (b.vertices[i].pos.y - proj_.origin.y) * proj_.scaleY;
         }
+        // SDL draws one texture per call: a batch of several is drawn as its runs of
+        // triangles with the same texture, in order.
         const SDL_BlendMode mode = blendMode(b.blend);
-        SDL_Texture* tex = b.texture ? textureFor(b.texture) : nullptr;
+        size_t start = 0;
+        while (start < b.indexCount) {
+            const uint8_t slot = b.slots[b.indices[start]];
+            size_t end = start + 3;
+            while (end < b.indexCount && b.slots[b.indices[end]] == slot)
+                end += 3;
+            drawRun(b, b.textures[slot], mode, start, end - start);
+            start = end;
+        }
+    }
+    void drawRun(const Batch& b, Texture* texture, SDL_BlendMode mode, size_t firstIndex,
+                 size_t indexCount) {
+        SDL_Texture* tex = texture ? textureFor(texture) : nullptr;
         if (tex)
             SDL_SetTextureBlendMode(tex, mode);
         else
@@ -60,8 +74,8 @@ protected:
         SDL_RenderGeometryRaw(sdl_, tex, xy_.data(), 2 * sizeof(float),
                               reinterpret_cast<const SDL_Color*>(base + offsetof(Vertex, color)),
                               stride, reinterpret_cast<const float*>(base + offsetof(Vertex, uv)),
-                              stride, static_cast<int>(b.vertexCount), b.indices,
-                              static_cast<int>(b.indexCount), sizeof(uint16_t));
+                              stride, static_cast<int>(b.vertexCount), b.indices + firstIndex,
+                              static_cast<int>(indexCount), sizeof(uint16_t));
     }
     void backendEndFrame() override { SDL_RenderFlush(sdl_); }
 

@@ -1,9 +1,10 @@
-// Renderer base: queueing, batching by texture + blend, per-frame counters; and the counting
-// (headless) backend.
+// Renderer base: queueing, batching by blend (up to eight textures per batch), per-frame
+// counters; and the counting (headless) backend.
 //
-// Only one batch is open at a time: it lives in `vertices_` / `indices_` and is handed to the
-// backend the moment the state changes, so draw order is exactly submission order. The buffers
-// are cleared, never shrunk, so steady frames do not allocate. No GL here.
+// Only one batch is open at a time: it lives in `vertices_` / `slots_` / `indices_` and is
+// handed to the backend the moment the blend changes or its textures are full, so draw order is
+// exactly submission order. The buffers are cleared, never shrunk, so steady frames do not
+// allocate. No GL here.
 #include "render/Renderer.h"
 
 #include "base/Log.h"
@@ -17,11 +18,18 @@ namespace orb {
 
 Renderer::Renderer() {
     vertices_.reserve(4096);
+    slots_.reserve(4096);
     indices_.reserve(6144);
 }
 
-Renderer::~Renderer() {
-    if (batchTexture_) batchTexture_->release();
+Renderer::~Renderer() { releaseBatchTextures(); }
+
+void Renderer::releaseBatchTextures() {
+    for (size_t i = 0; i < batchTextureCount_; ++i) {
+        if (batchTextures_[i]) batchTextures_[i]->release();
+        batchTextures_[i] = nullptr;
+    }
+    batchTextureCount_ = 0;
 }
 
 void Renderer::setProjection(const ViewProjection& p) {
@@ -36,9 +44,9 @@ void Renderer::setSurface(const RenderSurface& surface) { surface_ = surface; }
 void Renderer::beginFrame(const Color4F& clear) {
     // Whatever was queued outside a frame is dropped: the clear would hide it anyway.
     vertices_.clear();
+    slots_.clear();
     indices_.clear();
-    if (batchTexture_) batchTexture_->release();
-    batchTexture_ = nullptr;
+    releaseBatchTextures();
     batchOpen_ = false;
     frame_ = {};
     if (directorProjection_) {
@@ -76,26 +84,39 @@ void drawFrame(Renderer& renderer, const Color4F& clear) {
     renderer.endFrame();
 }
 
-void Renderer::ensureBatch(Texture* texture, const BlendFunc& blend, size_t vertexCount) {
-    if (batchOpen_ && (texture != batchTexture_ || !(blend == batchBlend_) ||
-                       vertices_.size() + vertexCount > kMaxBatchVertices)) {
-        closeBatch();
+uint8_t Renderer::ensureBatch(Texture* texture, const BlendFunc& blend, size_t vertexCount) {
+    size_t slot = 0;
+    if (batchOpen_) {
+        while (slot < batchTextureCount_ && batchTextures_[slot] != texture)
+            ++slot;
+        const bool full = slot == kMaxBatchTextures;
+        if (full || !(blend == batchBlend_) || vertices_.size() + vertexCount > kMaxBatchVertices) {
+            closeBatch();
+            slot = 0;
+        }
     }
     if (!batchOpen_) {
         batchOpen_ = true;
-        batchTexture_ = texture;
-        if (batchTexture_) batchTexture_->retain();
         batchBlend_ = blend;
     }
+    if (slot == batchTextureCount_) {
+        batchTextures_[slot] = texture;
+        if (texture) texture->retain();
+        ++batchTextureCount_;
+    }
+    return static_cast<uint8_t>(slot);
 }
 
 void Renderer::closeBatch() {
     if (!batchOpen_) return;
     if (!indices_.empty()) {
         Batch b;
-        b.texture = batchTexture_;
+        b.texture = batchTextures_[0];
+        b.textures = batchTextures_.data();
+        b.textureCount = batchTextureCount_;
         b.blend = batchBlend_;
         b.vertices = vertices_.data();
+        b.slots = slots_.data();
         b.vertexCount = vertices_.size();
         b.indices = indices_.data();
         b.indexCount = indices_.size();
@@ -103,18 +124,19 @@ void Renderer::closeBatch() {
         ++frame_.drawCalls;
     }
     vertices_.clear();
+    slots_.clear();
     indices_.clear();
-    if (batchTexture_) batchTexture_->release();
-    batchTexture_ = nullptr;
+    releaseBatchTextures();
     batchOpen_ = false;
 }
 
 Quad* Renderer::allocQuads(Texture* texture, const BlendFunc& blend, size_t count) {
     assert(count * 4 <= kMaxBatchVertices && "split large quad runs");
     if (count == 0 || count * 4 > kMaxBatchVertices) return nullptr;
-    ensureBatch(texture, blend, count * 4);
+    const uint8_t slot = ensureBatch(texture, blend, count * 4);
     const size_t base = vertices_.size();
     vertices_.resize(base + count * 4);
+    slots_.resize(base + count * 4, slot);
     const size_t ibase = indices_.size();
     indices_.resize(ibase + count * 6);
     uint16_t* idx = indices_.data() + ibase;
@@ -165,9 +187,10 @@ void Renderer::addTriangles(Texture* texture, const BlendFunc& blend, const Vert
             return;
         }
     }
-    ensureBatch(texture, blend, vertexCount);
+    const uint8_t slot = ensureBatch(texture, blend, vertexCount);
     const auto base = static_cast<uint16_t>(vertices_.size());
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
+    slots_.resize(vertices_.size(), slot);
     const size_t ibase = indices_.size();
     indices_.resize(ibase + whole);
     for (size_t i = 0; i < whole; ++i)

@@ -1,12 +1,14 @@
 // Renderer: the command queue every drawing node writes into, and its two backends.
 //
 // Nodes hand over quads or indexed triangles in world (design) space, each with a texture (null:
-// untextured: vertex colour only) and a blend function. Consecutive commands with the same
-// texture and blend join one batch; a change of either, an explicit flush, a full batch (65535
-// vertices) or the end of the frame closes it, and each closed batch is one draw call. Draw order
-// is never changed. The base class does all queueing, batching and counting; a backend only
-// clears and draws closed batches, so the counting (headless) backend reports exactly the draw
-// calls the GL one would make. Vertex colours are premultiplied by the node (rgb * a).
+// untextured: vertex colour only) and a blend function. Consecutive commands with the same blend
+// join one batch, whatever their textures: a batch carries up to `kMaxBatchTextures` of them
+// (untextured counts as one) and each vertex its slot among them. A blend change, a texture that
+// would not fit, an explicit flush, a full batch (65535 vertices) or the end of the frame closes
+// it, and each closed batch is one draw call. Draw order is never changed. The base class does
+// all queueing, batching and counting; a backend only clears and draws closed batches, so the
+// counting (headless) backend reports exactly the draw calls the GL one would make. Vertex
+// colours are premultiplied by the node (rgb * a).
 // Projection: design space maps onto the framebuffer with the Director's no-border mapping
 // (read at beginFrame) unless `setProjection` overrides it. Frames: `drawFrame` is the one place
 // the running scene is drawn (beginFrame, the scene's visit, endFrame); the platform loop calls it
@@ -17,6 +19,7 @@
 #include "base/Math.h"
 #include "render/BlendFunc.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -72,6 +75,8 @@ struct RenderSurface {
 class Renderer {
 public:
     static constexpr size_t kMaxBatchVertices = 65535;
+    // Textures one batch may carry: the texture units GL ES guarantees a fragment shader.
+    static constexpr size_t kMaxBatchTextures = 8;
 
     virtual ~Renderer();
 
@@ -128,9 +133,15 @@ protected:
     Renderer();
 
     struct Batch {
-        Texture* texture = nullptr; // retained while queued
+        Texture* texture = nullptr; // the first of `textures`
+        // The batch's textures in first-use order, retained while queued; null is untextured
+        // (drawn as opaque white, so the vertex colour alone shows).
+        Texture* const* textures = nullptr;
+        size_t textureCount = 0;
         BlendFunc blend;
         const Vertex* vertices = nullptr;
+        // Per vertex: its index into `textures`.
+        const uint8_t* slots = nullptr;
         size_t vertexCount = 0;
         const uint16_t* indices = nullptr;
         size_t indexCount = 0;
@@ -141,12 +152,16 @@ protected:
     virtual void backendEndFrame() {}
 
 private:
-    void ensureBatch(Texture* texture, const BlendFunc& blend, size_t vertexCount);
+    // Opens or continues the batch for `vertexCount` more vertices; returns the texture's slot.
+    uint8_t ensureBatch(Texture* texture, const BlendFunc& blend, size_t vertexCount);
     void closeBatch();
+    void releaseBatchTextures();
 
     std::vector<Vertex> vertices_;
+    std::vector<uint8_t> slots_;
     std::vector<uint16_t> indices_;
-    Texture* batchTexture_ = nullptr; // retained
+    std::array<Texture*, kMaxBatchTextures> batchTextures_{}; // retained
+    size_t batchTextureCount_ = 0;
     BlendFunc batchBlend_;
     bool batchOpen_ = false;
     RenderStats frame_, last_;

@@ -15,7 +15,8 @@ namespace orbtest {
 class CaptureRenderer final : public orb::Renderer {
 public:
     struct Drawn {
-        orb::Texture* texture;
+        orb::Texture* texture; // the first of `textures`
+        std::vector<orb::Texture*> textures;
         orb::BlendFunc blend;
         std::vector<orb::Vertex> vertices;
         std::vector<uint16_t> indices;
@@ -40,6 +41,7 @@ protected:
     }
     void backendDraw(const Batch& b) override {
         batches.push_back({b.texture,
+                           {b.textures, b.textures + b.textureCount},
                            b.blend,
                            {b.vertices, b.vertices + b.vertexCount},
                            {b.indices, b.indices + b.indexCount}});

@@ -1,5 +1,6 @@
-// The GL ES 3.0 backend of the Renderer: one shader, one VAO, one streamed vertex and index
-// buffer; uploads textures lazily on bind.
+// The GL ES 3.0 backend of the Renderer: three shaders (untextured, one texture, several
+// textures chosen per vertex), one VAO, streamed vertex, slot and index buffers; uploads textures
+// lazily on bind.
 //
 // Why ES 3.0 and not 2.0: skeleton atlases and generated art are not powers of two, and ES 2.0
 // forbids mipmaps and repeat wrapping on such textures (the game asks for linear-mipmap-linear on
@@ -15,6 +16,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 namespace orb {
@@ -32,6 +34,49 @@ void main() {
     gl_Position = vec4(aPos * uProj.xy + uProj.zw, 0.0, 1.0);
     vColor = aColor;
     vUV = aUV;
+}
+)";
+
+// Batches of several textures: each vertex carries its texture's unit. GLSL ES cannot index
+// samplers with a variable, so the unit is chosen by comparisons; the slot is flat (one per
+// triangle), so the fragments of a pixel quad always take the same branch and mipmap selection
+// sees the same derivatives as a single-texture draw.
+const char* kMultiVertexShader = R"(#version 300 es
+uniform vec4 uProj;
+in vec2 aPos;
+in vec4 aColor;
+in vec2 aUV;
+in float aSlot;
+out vec4 vColor;
+out vec2 vUV;
+flat out float vSlot;
+void main() {
+    gl_Position = vec4(aPos * uProj.xy + uProj.zw, 0.0, 1.0);
+    vColor = aColor;
+    vUV = aUV;
+    vSlot = aSlot;
+}
+)";
+
+const char* kMultiFragmentShader = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTex[8];
+in vec4 vColor;
+in vec2 vUV;
+flat in float vSlot;
+out vec4 fragColor;
+vec4 texel() {
+    if (vSlot < 0.5) return texture(uTex[0], vUV);
+    if (vSlot < 1.5) return texture(uTex[1], vUV);
+    if (vSlot < 2.5) return texture(uTex[2], vUV);
+    if (vSlot < 3.5) return texture(uTex[3], vUV);
+    if (vSlot < 4.5) return texture(uTex[4], vUV);
+    if (vSlot < 5.5) return texture(uTex[5], vUV);
+    if (vSlot < 6.5) return texture(uTex[6], vUV);
+    return texture(uTex[7], vUV);
+}
+void main() {
+    fragColor = texel() * vColor;
 }
 )";
 
@@ -90,7 +135,10 @@ public:
         if (gLiveGeneration == generation_) gLiveGeneration = 0;
         if (program_) glDeleteProgram(program_);
         if (flat_) glDeleteProgram(flat_);
+        if (multi_) glDeleteProgram(multi_);
+        if (white_) glDeleteTextures(1, &white_);
         if (vbo_) glDeleteBuffers(1, &vbo_);
+        if (slotVbo_) glDeleteBuffers(1, &slotVbo_);
         if (ibo_) glDeleteBuffers(1, &ibo_);
         if (vao_) glDeleteVertexArrays(1, &vao_);
     }
@@ -101,18 +149,36 @@ public:
             ORB_LOGE("RENDER", "no current GL context");
             return false;
         }
-        program_ = link(kFragmentShader);
-        flat_ = link(kFlatFragmentShader);
-        if (!program_ || !flat_) return false;
+        program_ = link(kVertexShader, kFragmentShader);
+        flat_ = link(kVertexShader, kFlatFragmentShader);
+        multi_ = link(kMultiVertexShader, kMultiFragmentShader);
+        if (!program_ || !flat_ || !multi_) return false;
         uProj_ = glGetUniformLocation(program_, "uProj");
         uProjFlat_ = glGetUniformLocation(flat_, "uProj");
+        uProjMulti_ = glGetUniformLocation(multi_, "uProj");
+        glUseProgram(multi_);
+        GLint units[kMaxBatchTextures];
+        for (size_t i = 0; i < kMaxBatchTextures; ++i)
+            units[i] = GLint(i);
+        glUniform1iv(glGetUniformLocation(multi_, "uTex"), GLsizei(kMaxBatchTextures), units);
         glUseProgram(program_);
         glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
         current_ = program_;
 
+        // Untextured geometry in a batch with textures samples this: white times the vertex
+        // colour is the vertex colour, exactly.
+        glGenTextures(1, &white_);
+        glBindTexture(GL_TEXTURE_2D, white_);
+        const uint8_t kWhite[4] = {255, 255, 255, 255};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, kWhite);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+
         glGenVertexArrays(1, &vao_);
         glBindVertexArray(vao_);
         glGenBuffers(1, &vbo_);
+        glGenBuffers(1, &slotVbo_);
         glGenBuffers(1, &ibo_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
@@ -126,6 +192,11 @@ public:
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+        // The slot array is on only while a several-texture batch draws: the other shaders do not
+        // read it, and its buffer then holds an older, possibly shorter batch.
+        glBindBuffer(GL_ARRAY_BUFFER, slotVbo_);
+        glVertexAttribPointer(3, 1, GL_UNSIGNED_BYTE, GL_FALSE, 1, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
 
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -146,9 +217,9 @@ public:
         return glGetError() == GL_NO_ERROR;
     }
 
-    // Compiles the shared vertex shader with `fragment` into a program; 0 on failure.
-    static GLuint link(const char* fragment) {
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    // Compiles `vertex` with `fragment` into a program; 0 on failure.
+    static GLuint link(const char* vertex, const char* fragment) {
+        GLuint vs = compile(GL_VERTEX_SHADER, vertex);
         GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
         GLuint prog = 0;
         if (vs && fs) {
@@ -158,6 +229,7 @@ public:
             glBindAttribLocation(prog, 0, "aPos");
             glBindAttribLocation(prog, 1, "aColor");
             glBindAttribLocation(prog, 2, "aUV");
+            glBindAttribLocation(prog, 3, "aSlot");
             glLinkProgram(prog);
             GLint ok = 0;
             glGetProgramiv(prog, GL_LINK_STATUS, &ok);
@@ -218,6 +290,8 @@ protected:
         const float ky = vh > 0 ? 2.0f * p.scaleY / float(vh) : 1.0f;
         glUseProgram(flat_);
         glUniform4f(uProjFlat_, kx, ky, -p.origin.x * kx - 1.0f, -p.origin.y * ky - 1.0f);
+        glUseProgram(multi_);
+        glUniform4f(uProjMulti_, kx, ky, -p.origin.x * kx - 1.0f, -p.origin.y * ky - 1.0f);
         glUseProgram(program_);
         glUniform4f(uProj_, kx, ky, -p.origin.x * kx - 1.0f, -p.origin.y * ky - 1.0f);
         current_ = program_;
@@ -225,17 +299,39 @@ protected:
         // Nothing draws with depth or stencil, so only colour is cleared (a third of an empty
         // frame's cost on Mesa).
         glClear(GL_COLOR_BUFFER_BIT);
-        boundTexture_ = 0;
+        bound_.fill(0);
+        activeUnit_ = 0;
+        glActiveTexture(GL_TEXTURE0);
         lastBlend_ = {0xffffffffu, 0xffffffffu};
     }
 
     void backendDraw(const Batch& b) override {
-        const GLuint prog = b.texture ? program_ : flat_;
+        // One texture (or none) keeps the cheaper shaders: full-screen layers are the largest
+        // fills of a frame and need no texture fetch.
+        const bool several = b.textureCount > 1;
+        const GLuint prog = several ? multi_ : b.texture ? program_ : flat_;
         if (prog != current_) {
             glUseProgram(prog);
             current_ = prog;
         }
-        if (b.texture) bindTexture(b.texture);
+        if (several) {
+            for (size_t i = 0; i < b.textureCount; ++i)
+                bindTexture(GLuint(i), b.textures[i]);
+        } else if (b.texture) {
+            bindTexture(0, b.texture);
+        }
+        if (several != slotsOn_) {
+            if (several)
+                glEnableVertexAttribArray(3);
+            else
+                glDisableVertexAttribArray(3);
+            slotsOn_ = several;
+        }
+        if (several) {
+            glBindBuffer(GL_ARRAY_BUFFER, slotVbo_);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.vertexCount), b.slots, GL_STREAM_DRAW);
+            glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        }
         if (!(b.blend == lastBlend_)) {
             // The factor pair mixes colour only; the framebuffer's alpha keeps the clear's value.
             // A compositor may use the window's alpha, and the inverting pair (1 - dst colour,
@@ -254,11 +350,16 @@ protected:
     void backendEndFrame() override { glDisable(GL_SCISSOR_TEST); }
 
 private:
-    void bindTexture(Texture* t) {
-        const GLuint name = prepare(*t);
-        if (name != boundTexture_) {
+    // Binds `t` (null: the white texture) to texture unit `unit`.
+    void bindTexture(GLuint unit, Texture* t) {
+        if (unit != activeUnit_) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            activeUnit_ = unit;
+        }
+        const GLuint name = t ? prepare(*t) : white_;
+        if (name != bound_[unit]) {
             glBindTexture(GL_TEXTURE_2D, name);
-            boundTexture_ = name;
+            bound_[unit] = name;
         }
     }
 
@@ -298,14 +399,17 @@ private:
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(p.wrapT));
             s.paramsVersion = t.getParamsVersion();
         }
-        if (bound) boundTexture_ = s.handle;
+        if (bound) bound_[activeUnit_] = s.handle;
         return s.handle;
     }
 
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
-    GLuint flat_ = 0, current_ = 0;
-    GLint uProj_ = -1, uProjFlat_ = -1;
-    GLuint boundTexture_ = 0;
+    GLuint flat_ = 0, multi_ = 0, current_ = 0;
+    GLuint slotVbo_ = 0, white_ = 0;
+    GLint uProj_ = -1, uProjFlat_ = -1, uProjMulti_ = -1;
+    std::array<GLuint, kMaxBatchTextures> bound_{}; // per texture unit
+    GLuint activeUnit_ = 0;
+    bool slotsOn_ = false;
     BlendFunc lastBlend_;
     uint32_t generation_ = 0;
 };

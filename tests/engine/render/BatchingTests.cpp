@@ -1,5 +1,6 @@
 // Batching and counters: the same scene gives the same draw calls on the counting backend and
-// on GL; a run of one texture + blend is one draw call, and each state change closes a batch.
+// on GL; a run of one blend is one draw call whatever its textures (up to eight, untextured
+// counting as one), and a blend change or a ninth texture closes a batch.
 #include "support/GLFixture.h"
 
 #include "platform/Application.h"
@@ -42,7 +43,7 @@ void alternatingBlends(Node* root, Texture* a, Texture*) {
     }
 }
 void layersAndDrawing(Node* root, Texture* a, Texture*) {
-    // Untextured colour layers and drawing share a batch; a sprite between them breaks it.
+    // Untextured colour layers, drawing and a sprite between them share one batch.
     root->addChild(LayerColor::create({255, 0, 0, 255}, 10, 10));
     RefPtr<DrawNode> d = DrawNode::create();
     d->drawSolidRect({0, 0}, {5, 5}, Color4F{0, 1, 0, 1});
@@ -57,19 +58,62 @@ void invisibleSkipped(Node* root, Texture* a, Texture* b) {
     root->addChild(hidden);
     root->addChild(Sprite::createWithTexture(a));
 }
-void zOrderDecides(Node* root, Texture* a, Texture* b) {
-    // Added interleaved, but z-order groups each texture: two batches.
-    for (int i = 0; i < 6; ++i)
-        root->addChild(Sprite::createWithTexture(i % 2 ? b : a), i % 2);
+void zOrderDecides(Node* root, Texture* a, Texture*) {
+    // Added interleaved, but z-order groups each blend: two batches.
+    for (int i = 0; i < 6; ++i) {
+        RefPtr<Sprite> s = Sprite::createWithTexture(a);
+        if (i % 2) s->setBlendFunc(BlendFunc::ADDITIVE);
+        root->addChild(s, i % 2);
+    }
+}
+// `count` sprites, each with its own texture (the sprites keep them alive).
+void distinctTextures(Node* root, int count) {
+    for (int i = 0; i < count; ++i)
+        root->addChild(Sprite::createWithTexture(solidTexture(2, 2, uint8_t(i * 20), 0, 0)));
+}
+void eightTextures(Node* root, Texture*, Texture*) { distinctTextures(root, 8); }
+void nineTextures(Node* root, Texture*, Texture*) { distinctTextures(root, 9); }
+void eightTexturesThenUntextured(Node* root, Texture*, Texture*) {
+    // Untextured geometry takes a texture slot of its own.
+    distinctTextures(root, 8);
+    root->addChild(LayerColor::create({255, 0, 0, 255}, 10, 10));
+}
+void textureReusedWhenFull(Node* root, Texture* a, Texture*) {
+    // A texture already in the full batch joins it: its slot is reused.
+    root->addChild(Sprite::createWithTexture(a));
+    distinctTextures(root, 7);
+    root->addChild(Sprite::createWithTexture(a));
+}
+void texturedAndUntexturedInterleaved(Node* root, Texture* a, Texture* b) {
+    for (int i = 0; i < 4; ++i) {
+        root->addChild(Sprite::createWithTexture(i % 2 ? b : a));
+        RefPtr<DrawNode> d = DrawNode::create();
+        d->drawSolidCircle({5, 5}, 3, 8, Color4F{0, 1, 0, 1});
+        root->addChild(d);
+    }
+}
+void blendBetweenTextures(Node* root, Texture* a, Texture* b) {
+    root->addChild(Sprite::createWithTexture(a));
+    RefPtr<Sprite> glow = Sprite::createWithTexture(b);
+    glow->setBlendFunc(BlendFunc::ADDITIVE);
+    root->addChild(glow);
+    root->addChild(Sprite::createWithTexture(a));
+    root->addChild(Sprite::createWithTexture(b));
 }
 
 const BatchCase kCases[] = {
     {"one texture", 1, 100, sameTexture},
-    {"alternating textures", 10, 10, alternatingTextures},
+    {"alternating textures", 1, 10, alternatingTextures},
     {"blend change", 2, 10, alternatingBlends},
-    {"layers and drawing", 3, 3, layersAndDrawing},
+    {"layers and drawing", 1, 3, layersAndDrawing},
     {"hidden sprite", 1, 2, invisibleSkipped},
     {"z order", 2, 6, zOrderDecides},
+    {"eight textures", 1, 8, eightTextures},
+    {"nine textures", 2, 9, nineTextures},
+    {"eight textures, then untextured", 2, 9, eightTexturesThenUntextured},
+    {"texture reused in a full batch", 1, 9, textureReusedWhenFull},
+    {"textured and untextured interleaved", 1, 4, texturedAndUntexturedInterleaved},
+    {"blend change between textures", 3, 4, blendBetweenTextures},
 };
 
 void runCase(Renderer& r, const BatchCase& c) {
@@ -151,7 +195,7 @@ TEST(Batching, HeadlessDirectorFramesAreCounted) {
         drawFrame(*r);
     }
     EXPECT_EQ(r->getFrameCount(), 3u);
-    EXPECT_EQ(r->getLastFrameStats().drawCalls, 2u);   // sprites, then the label's glyphs
+    EXPECT_EQ(r->getLastFrameStats().drawCalls, 1u);   // the label's atlas joins the sprites
     EXPECT_EQ(r->getLastFrameStats().quads, 30u + 8u); // "score 120" has 8 inked glyphs
     d->reset();
 }

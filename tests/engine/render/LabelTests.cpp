@@ -96,17 +96,20 @@ TEST(LabelLayout, LabelsOfOneFontAndSizeShareAnAtlas) {
     RefPtr<Label> b = Label::createWithTTF("xyz", testFont(), 22);
     RefPtr<Label> c = Label::createWithTTF("abc", testFont(), 23);
     ASSERT_TRUE(a && b && c);
-    std::unique_ptr<Renderer> r = createCountingRenderer();
-    r->beginFrame();
-    a->draw(r.get(), Affine::identity());
-    b->draw(r.get(), Affine::identity());
-    r->endFrame();
-    EXPECT_EQ(r->getLastFrameStats().drawCalls, 1u); // one texture: one batch
-    r->beginFrame();
-    a->draw(r.get(), Affine::identity());
-    c->draw(r.get(), Affine::identity());
-    r->endFrame();
-    EXPECT_EQ(r->getLastFrameStats().drawCalls, 2u);
+    // Both pairs share one draw call; the textures it carries tell the atlases apart.
+    orbtest::CaptureRenderer r;
+    r.beginFrame();
+    a->draw(&r, Affine::identity());
+    b->draw(&r, Affine::identity());
+    r.endFrame();
+    ASSERT_EQ(r.batches.size(), 1u);
+    EXPECT_EQ(r.batches[0].textures.size(), 1u);
+    r.beginFrame();
+    a->draw(&r, Affine::identity());
+    c->draw(&r, Affine::identity());
+    r.endFrame();
+    ASSERT_EQ(r.batches.size(), 1u);
+    EXPECT_EQ(r.batches[0].textures.size(), 2u);
 }
 
 TEST(LabelLayout, ManyGlyphsGrowTheAtlasAndKeepLayout) {

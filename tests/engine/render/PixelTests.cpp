@@ -207,6 +207,68 @@ TEST_F(Pixels, MipmappedTextureWithGameParametersIsComplete) {
     EXPECT_TRUE(near(at(50, 50), {0, 200, 255}));
 }
 
+// One batch carries several textures and untextured geometry: each quad samples its own texture
+// (both texels of a 2×1 texture, so the coordinates are its own too), and past eight the batch
+// splits without mixing them up.
+TEST_F(Pixels, MixedBatchDrawsEachTextureInItsPlace) {
+    struct Case {
+        int textures;
+        uint32_t drawCalls; // the textures plus the untextured square, eight per call
+    };
+    for (const Case c : {Case{1, 1}, Case{3, 1}, Case{7, 1}, Case{9, 2}}) {
+        SCOPED_TRACE(c.textures);
+        auto left = [](int i) { return Rgba{255, 20 + i * 25, 0}; };
+        auto right = [](int i) { return Rgba{0, 20 + i * 25, 255}; };
+        // Cells of 20 points, five a row, from the bottom-left; the last is untextured.
+        auto cell = [](int i) { return Vec2{float(10 + 20 * (i % 5)), float(10 + 20 * (i / 5))}; };
+        RefPtr<Node> root = Node::create();
+        for (int i = 0; i < c.textures; ++i) {
+            const Rgba l = left(i), r = right(i);
+            const uint8_t px[8] = {uint8_t(l.r), uint8_t(l.g), uint8_t(l.b), 255,
+                                   uint8_t(r.r), uint8_t(r.g), uint8_t(r.b), 255};
+            RefPtr<Texture> t = Texture::createWithPixels(2, 1, px);
+            t->setAliasTexParameters();
+            root->addChild(spriteAt(t, cell(i), {16, 16}));
+        }
+        RefPtr<DrawNode> flat = DrawNode::create();
+        const Vec2 f = cell(c.textures);
+        flat->drawSolidRect(f - Vec2{8, 8}, f + Vec2{8, 8}, Color4F{1, 1, 1, 1});
+        root->addChild(flat);
+        draw(root);
+        EXPECT_EQ(renderer()->getLastFrameStats().drawCalls, c.drawCalls);
+        for (int i = 0; i < c.textures; ++i) {
+            const Vec2 p = cell(i);
+            EXPECT_TRUE(near(at(int(p.x) - 4, int(p.y)), left(i))) << "texture " << i;
+            EXPECT_TRUE(near(at(int(p.x) + 4, int(p.y)), right(i))) << "texture " << i;
+        }
+        EXPECT_TRUE(near(at(int(f.x), int(f.y)), {255, 255, 255})) << "untextured";
+        EXPECT_TRUE(near(at(int(f.x) + 9, int(f.y)), {0, 0, 0})) << "between cells";
+    }
+}
+
+// Untextured drawing between two textured quads shares their draw call and stays between them:
+// over the first, under the second. A mipmapped texture drawn small keeps its colour there.
+TEST_F(Pixels, UntexturedPolygonBetweenTexturedQuadsKeepsItsOrder) {
+    RefPtr<Texture> red = solidTexture(8, 8, 255, 0, 0);
+    RefPtr<Texture> blue = solidTexture(30, 18, 0, 0, 255);
+    blue->generateMipmap();
+    blue->setTexParameters({9987, 9729, 33071, 33071});
+    RefPtr<Node> root = Node::create();
+    root->addChild(spriteAt(red, {40, 40}, {40, 40})); // 20..60
+    RefPtr<DrawNode> green = DrawNode::create();
+    const Vec2 square[4] = {{45, 45}, {85, 45}, {85, 85}, {45, 85}};
+    green->drawSolidPoly(square, 4, Color4F{0, 1, 0, 1});
+    root->addChild(green);
+    root->addChild(spriteAt(blue, {80, 80}, {10, 10})); // 75..85
+    draw(root);
+    EXPECT_EQ(renderer()->getLastFrameStats().drawCalls, 1u);
+    EXPECT_TRUE(near(at(30, 30), {255, 0, 0}));
+    EXPECT_TRUE(near(at(52, 52), {0, 255, 0})) << "the polygon covers the first quad";
+    EXPECT_TRUE(near(at(70, 70), {0, 255, 0}));
+    EXPECT_TRUE(near(at(80, 80), {0, 0, 255})) << "the second quad covers the polygon";
+    EXPECT_TRUE(near(at(90, 90), {0, 0, 0}));
+}
+
 TEST_F(Pixels, LabelGlyphsAreDrawnInTextColour) {
     RefPtr<Label> l = Label::createWithTTF("HH", testFont(), 30);
     ASSERT_NE(l, nullptr);

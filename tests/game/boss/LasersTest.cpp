@@ -216,8 +216,8 @@ TEST_F(LasersTest, EndsOnceThirteenPointEightSecondsAfterTheRun) {
     EXPECT_FALSE(ability->isHit()) << "every dot rests a design height out";
 }
 
-// 200 dots of three images in flight cost one draw call per image, whatever their order.
-TEST_F(LasersTest, TheDotsDrawInOneCallPerImage) {
+// 200 dots of three images in flight cost one draw call, whatever their order.
+TEST_F(LasersTest, TheDotsDrawInOneCall) {
     parkShipAtDeg(90);
     runAbility();
     orbtest::CaptureRenderer capture;
@@ -228,7 +228,7 @@ TEST_F(LasersTest, TheDotsDrawInOneCallPerImage) {
         for (const orb::Sprite* d : ability->getDots())
             if (d->isVisible()) images.insert(d->getTexture());
         capture.drawNode(ability.get());
-        EXPECT_EQ(capture.batches.size(), images.size()) << "second " << second;
+        EXPECT_EQ(capture.batches.size(), images.empty() ? 0u : 1u) << "second " << second;
         for (const auto& b : capture.batches)
             EXPECT_EQ(b.blend, orb::BlendFunc::INVERT);
         most = std::max(most, visibleDots());
