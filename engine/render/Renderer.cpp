@@ -1,4 +1,5 @@
-// Renderer base: queueing, batching by blend (up to eight textures per batch), per-frame
+// Renderer base: queueing, batching by blend (up to eight textures per batch, and any untextured
+// geometry), per-frame
 // counters; and the counting (headless) backend.
 //
 // Only one batch is open at a time: it lives in `vertices_` / `slots_` / `indices_` and is
@@ -30,6 +31,7 @@ void Renderer::releaseBatchTextures() {
         batchTextures_[i] = nullptr;
     }
     batchTextureCount_ = 0;
+    batchUntextured_ = false;
 }
 
 void Renderer::setProjection(const ViewProjection& p) {
@@ -87,7 +89,7 @@ void drawFrame(Renderer& renderer, const Color4F& clear) {
 uint8_t Renderer::ensureBatch(Texture* texture, const BlendFunc& blend, size_t vertexCount) {
     size_t slot = 0;
     if (batchOpen_) {
-        while (slot < batchTextureCount_ && batchTextures_[slot] != texture)
+        while (texture && slot < batchTextureCount_ && batchTextures_[slot] != texture)
             ++slot;
         const bool full = slot == kMaxBatchTextures;
         if (full || !(blend == batchBlend_) || vertices_.size() + vertexCount > kMaxBatchVertices) {
@@ -99,9 +101,13 @@ uint8_t Renderer::ensureBatch(Texture* texture, const BlendFunc& blend, size_t v
         batchOpen_ = true;
         batchBlend_ = blend;
     }
+    if (!texture) {
+        batchUntextured_ = true;
+        return kUntexturedSlot;
+    }
     if (slot == batchTextureCount_) {
         batchTextures_[slot] = texture;
-        if (texture) texture->retain();
+        texture->retain();
         ++batchTextureCount_;
     }
     return static_cast<uint8_t>(slot);
@@ -114,6 +120,7 @@ void Renderer::closeBatch() {
         b.texture = batchTextures_[0];
         b.textures = batchTextures_.data();
         b.textureCount = batchTextureCount_;
+        b.untextured = batchUntextured_;
         b.blend = batchBlend_;
         b.vertices = vertices_.data();
         b.slots = slots_.data();

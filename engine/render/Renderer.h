@@ -2,10 +2,10 @@
 //
 // Nodes hand over quads or indexed triangles in world (design) space, each with a texture (null:
 // untextured: vertex colour only) and a blend function. Consecutive commands with the same blend
-// join one batch, whatever their textures: a batch carries up to `kMaxBatchTextures` of them
-// (untextured counts as one) and each vertex its slot among them. A blend change, a texture that
-// would not fit, an explicit flush, a full batch (65535 vertices) or the end of the frame closes
-// it, and each closed batch is one draw call. Draw order is never changed. The base class does
+// join one batch, textured or not: a batch carries up to `kMaxBatchTextures` textures and each
+// vertex its slot among them (or `kUntexturedSlot`). A blend change, a texture that would not
+// fit, an explicit flush, a full batch (65535 vertices) or the end of the frame closes it, and
+// each closed batch is one draw call. Draw order is never changed. The base class does
 // all queueing, batching and counting; a backend only clears and draws closed batches, so the
 // counting (headless) backend reports exactly the draw calls the GL one would make. Vertex
 // colours are premultiplied by the node (rgb * a).
@@ -77,6 +77,8 @@ public:
     static constexpr size_t kMaxBatchVertices = 65535;
     // Textures one batch may carry: the texture units GL ES guarantees a fragment shader.
     static constexpr size_t kMaxBatchTextures = 8;
+    // The slot of untextured vertices.
+    static constexpr uint8_t kUntexturedSlot = 255;
 
     virtual ~Renderer();
 
@@ -133,14 +135,15 @@ protected:
     Renderer();
 
     struct Batch {
-        Texture* texture = nullptr; // the first of `textures`
-        // The batch's textures in first-use order, retained while queued; null is untextured
-        // (drawn as opaque white, so the vertex colour alone shows).
+        Texture* texture = nullptr; // the first of `textures`, null when there are none
+        // The batch's textures in first-use order, retained while queued.
         Texture* const* textures = nullptr;
         size_t textureCount = 0;
+        bool untextured = false; // some vertices have no texture
+
         BlendFunc blend;
         const Vertex* vertices = nullptr;
-        // Per vertex: its index into `textures`.
+        // Per vertex: its index into `textures`, or kUntexturedSlot.
         const uint8_t* slots = nullptr;
         size_t vertexCount = 0;
         const uint16_t* indices = nullptr;
@@ -162,6 +165,7 @@ private:
     std::vector<uint16_t> indices_;
     std::array<Texture*, kMaxBatchTextures> batchTextures_{}; // retained
     size_t batchTextureCount_ = 0;
+    bool batchUntextured_ = false;
     BlendFunc batchBlend_;
     bool batchOpen_ = false;
     RenderStats frame_, last_;

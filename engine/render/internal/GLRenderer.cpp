@@ -1,6 +1,6 @@
-// The GL ES 3.0 backend of the Renderer: three shaders (untextured, one texture, several
-// textures chosen per vertex), one VAO, streamed vertex, slot and index buffers; uploads textures
-// lazily on bind.
+// The GL ES 3.0 backend of the Renderer: three kinds of shader (untextured, one texture, mixed:
+// textures or none chosen per vertex), one VAO, streamed vertex, slot and index buffers; uploads
+// textures lazily on bind.
 //
 // Why ES 3.0 and not 2.0: skeleton atlases and generated art are not powers of two, and ES 2.0
 // forbids mipmaps and repeat wrapping on such textures (the game asks for linear-mipmap-linear on
@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string>
 
 namespace orb {
 
@@ -58,27 +59,34 @@ void main() {
 }
 )";
 
-const char* kMultiFragmentShader = R"(#version 300 es
-precision mediump float;
-uniform sampler2D uTex[8];
-in vec4 vColor;
-in vec2 vUV;
-flat in float vSlot;
-out vec4 fragColor;
-vec4 texel() {
-    if (vSlot < 0.5) return texture(uTex[0], vUV);
-    if (vSlot < 1.5) return texture(uTex[1], vUV);
-    if (vSlot < 2.5) return texture(uTex[2], vUV);
-    if (vSlot < 3.5) return texture(uTex[3], vUV);
-    if (vSlot < 4.5) return texture(uTex[4], vUV);
-    if (vSlot < 5.5) return texture(uTex[5], vUV);
-    if (vSlot < 6.5) return texture(uTex[6], vUV);
-    return texture(uTex[7], vUV);
+// The fragment shader of batches of `count` textures, with or without untextured vertices: a
+// chain of count - 1 comparisons (a software rasteriser runs every branch it cannot rule out, so
+// each texture costs a fetch: a shorter chain is cheaper, and untextured vertices are a select
+// after the fetch, not a texture of their own). White times the vertex colour is exactly it.
+std::string multiFragmentShader(size_t count) {
+    std::string src = "#version 300 es\n"
+                      "precision mediump float;\n"
+                      "uniform sampler2D uTex[" +
+                      std::to_string(count) +
+                      "];\n"
+                      "in vec4 vColor;\n"
+                      "in vec2 vUV;\n"
+                      "flat in float vSlot;\n"
+                      "out vec4 fragColor;\n"
+                      "vec4 texel() {\n";
+    for (size_t i = 0; i + 1 < count; ++i) {
+        src += "    if (vSlot < " + std::to_string(i) + ".5) return texture(uTex[" +
+               std::to_string(i) + "], vUV);\n";
+    }
+    src += "    return texture(uTex[" + std::to_string(count - 1) +
+           "], vUV);\n"
+           "}\n"
+           "void main() {\n"
+           "    vec4 t = texel();\n"
+           "    fragColor = (vSlot > 254.5 ? vec4(1.0) : t) * vColor;\n"
+           "}\n";
+    return src;
 }
-void main() {
-    fragColor = texel() * vColor;
-}
-)";
 
 const char* kFragmentShader = R"(#version 300 es
 precision mediump float;
@@ -135,8 +143,8 @@ public:
         if (gLiveGeneration == generation_) gLiveGeneration = 0;
         if (program_) glDeleteProgram(program_);
         if (flat_) glDeleteProgram(flat_);
-        if (multi_) glDeleteProgram(multi_);
-        if (white_) glDeleteTextures(1, &white_);
+        for (GLuint p : multi_)
+            if (p) glDeleteProgram(p);
         if (vbo_) glDeleteBuffers(1, &vbo_);
         if (slotVbo_) glDeleteBuffers(1, &slotVbo_);
         if (ibo_) glDeleteBuffers(1, &ibo_);
@@ -151,29 +159,22 @@ public:
         }
         program_ = link(kVertexShader, kFragmentShader);
         flat_ = link(kVertexShader, kFlatFragmentShader);
-        multi_ = link(kMultiVertexShader, kMultiFragmentShader);
-        if (!program_ || !flat_ || !multi_) return false;
-        uProj_ = glGetUniformLocation(program_, "uProj");
-        uProjFlat_ = glGetUniformLocation(flat_, "uProj");
-        uProjMulti_ = glGetUniformLocation(multi_, "uProj");
-        glUseProgram(multi_);
+        if (!program_ || !flat_) return false;
         GLint units[kMaxBatchTextures];
         for (size_t i = 0; i < kMaxBatchTextures; ++i)
             units[i] = GLint(i);
-        glUniform1iv(glGetUniformLocation(multi_, "uTex"), GLsizei(kMaxBatchTextures), units);
+        for (size_t n = 1; n <= kMaxBatchTextures; ++n) {
+            multi_[n] = link(kMultiVertexShader, multiFragmentShader(n).c_str());
+            if (!multi_[n]) return false;
+            uProjMulti_[n] = glGetUniformLocation(multi_[n], "uProj");
+            glUseProgram(multi_[n]);
+            glUniform1iv(glGetUniformLocation(multi_[n], "uTex"), GLsizei(n), units);
+        }
+        uProj_ = glGetUniformLocation(program_, "uProj");
+        uProjFlat_ = glGetUniformLocation(flat_, "uProj");
         glUseProgram(program_);
         glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
         current_ = program_;
-
-        // Untextured geometry in a batch with textures samples this: white times the vertex
-        // colour is the vertex colour, exactly.
-        glGenTextures(1, &white_);
-        glBindTexture(GL_TEXTURE_2D, white_);
-        const uint8_t kWhite[4] = {255, 255, 255, 255};
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, kWhite);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glBindTexture(GL_TEXTURE_2D, 0);
 
         glGenVertexArrays(1, &vao_);
         glBindVertexArray(vao_);
@@ -192,7 +193,7 @@ public:
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(offsetof(Vertex, uv)));
-        // The slot array is on only while a several-texture batch draws: the other shaders do not
+        // The slot array is on only while a mixed batch draws: the other shaders do not
         // read it, and its buffer then holds an older, possibly shorter batch.
         glBindBuffer(GL_ARRAY_BUFFER, slotVbo_);
         glVertexAttribPointer(3, 1, GL_UNSIGNED_BYTE, GL_FALSE, 1, nullptr);
@@ -290,8 +291,10 @@ protected:
         const float ky = vh > 0 ? 2.0f * p.scaleY / float(vh) : 1.0f;
         glUseProgram(flat_);
         glUniform4f(uProjFlat_, kx, ky, -p.origin.x * kx - 1.0f, -p.origin.y * ky - 1.0f);
-        glUseProgram(multi_);
-        glUniform4f(uProjMulti_, kx, ky, -p.origin.x * kx - 1.0f, -p.origin.y * ky - 1.0f);
+        for (size_t n = 1; n <= kMaxBatchTextures; ++n) {
+            glUseProgram(multi_[n]);
+            glUniform4f(uProjMulti_[n], kx, ky, -p.origin.x * kx - 1.0f, -p.origin.y * ky - 1.0f);
+        }
         glUseProgram(program_);
         glUniform4f(uProj_, kx, ky, -p.origin.x * kx - 1.0f, -p.origin.y * ky - 1.0f);
         current_ = program_;
@@ -306,20 +309,16 @@ protected:
     }
 
     void backendDraw(const Batch& b) override {
-        // One texture (or none) keeps the cheaper shaders: full-screen layers are the largest
-        // fills of a frame and need no texture fetch.
-        const bool several = b.textureCount > 1;
-        const GLuint prog = several ? multi_ : b.texture ? program_ : flat_;
+        // Batches of one kind keep the cheaper shaders: full-screen layers are the largest fills
+        // of a frame and need no texture fetch; only a mixed batch reads per-vertex slots.
+        const bool several = b.textureCount > 1 || (b.textureCount == 1 && b.untextured);
+        const GLuint prog = several ? multi_[b.textureCount] : b.texture ? program_ : flat_;
         if (prog != current_) {
             glUseProgram(prog);
             current_ = prog;
         }
-        if (several) {
-            for (size_t i = 0; i < b.textureCount; ++i)
-                bindTexture(GLuint(i), b.textures[i]);
-        } else if (b.texture) {
-            bindTexture(0, b.texture);
-        }
+        for (size_t i = 0; i < b.textureCount; ++i)
+            bindTexture(GLuint(i), b.textures[i]);
         if (several != slotsOn_) {
             if (several)
                 glEnableVertexAttribArray(3);
@@ -350,13 +349,13 @@ protected:
     void backendEndFrame() override { glDisable(GL_SCISSOR_TEST); }
 
 private:
-    // Binds `t` (null: the white texture) to texture unit `unit`.
+    // Binds `t` to texture unit `unit`.
     void bindTexture(GLuint unit, Texture* t) {
         if (unit != activeUnit_) {
             glActiveTexture(GL_TEXTURE0 + unit);
             activeUnit_ = unit;
         }
-        const GLuint name = t ? prepare(*t) : white_;
+        const GLuint name = prepare(*t);
         if (name != bound_[unit]) {
             glBindTexture(GL_TEXTURE_2D, name);
             bound_[unit] = name;
@@ -404,9 +403,12 @@ private:
     }
 
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
-    GLuint flat_ = 0, multi_ = 0, current_ = 0;
-    GLuint slotVbo_ = 0, white_ = 0;
-    GLint uProj_ = -1, uProjFlat_ = -1, uProjMulti_ = -1;
+    GLuint flat_ = 0, current_ = 0;
+    // By texture count.
+    std::array<GLuint, kMaxBatchTextures + 1> multi_{};
+    std::array<GLint, kMaxBatchTextures + 1> uProjMulti_{};
+    GLuint slotVbo_ = 0;
+    GLint uProj_ = -1, uProjFlat_ = -1;
     std::array<GLuint, kMaxBatchTextures> bound_{}; // per texture unit
     GLuint activeUnit_ = 0;
     bool slotsOn_ = false;

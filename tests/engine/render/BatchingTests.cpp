@@ -1,6 +1,6 @@
 // Batching and counters: the same scene gives the same draw calls on the counting backend and
-// on GL; a run of one blend is one draw call whatever its textures (up to eight, untextured
-// counting as one), and a blend change or a ninth texture closes a batch.
+// on GL; a run of one blend is one draw call whatever its textures (up to eight, plus any
+// untextured geometry), and a blend change or a ninth texture closes a batch.
 #include "support/GLFixture.h"
 
 #include "platform/Application.h"
@@ -74,7 +74,7 @@ void distinctTextures(Node* root, int count) {
 void eightTextures(Node* root, Texture*, Texture*) { distinctTextures(root, 8); }
 void nineTextures(Node* root, Texture*, Texture*) { distinctTextures(root, 9); }
 void eightTexturesThenUntextured(Node* root, Texture*, Texture*) {
-    // Untextured geometry takes a texture slot of its own.
+    // Untextured geometry needs no texture slot: it joins a full batch.
     distinctTextures(root, 8);
     root->addChild(LayerColor::create({255, 0, 0, 255}, 10, 10));
 }
@@ -110,7 +110,7 @@ const BatchCase kCases[] = {
     {"z order", 2, 6, zOrderDecides},
     {"eight textures", 1, 8, eightTextures},
     {"nine textures", 2, 9, nineTextures},
-    {"eight textures, then untextured", 2, 9, eightTexturesThenUntextured},
+    {"eight textures, then untextured", 1, 9, eightTexturesThenUntextured},
     {"texture reused in a full batch", 1, 9, textureReusedWhenFull},
     {"textured and untextured interleaved", 1, 4, texturedAndUntexturedInterleaved},
     {"blend change between textures", 3, 4, blendBetweenTextures},

@@ -213,9 +213,9 @@ TEST_F(Pixels, MipmappedTextureWithGameParametersIsComplete) {
 TEST_F(Pixels, MixedBatchDrawsEachTextureInItsPlace) {
     struct Case {
         int textures;
-        uint32_t drawCalls; // the textures plus the untextured square, eight per call
+        uint32_t drawCalls; // eight textures per call, the untextured square in any
     };
-    for (const Case c : {Case{1, 1}, Case{3, 1}, Case{7, 1}, Case{9, 2}}) {
+    for (const Case c : {Case{1, 1}, Case{3, 1}, Case{8, 1}, Case{9, 2}}) {
         SCOPED_TRACE(c.textures);
         auto left = [](int i) { return Rgba{255, 20 + i * 25, 0}; };
         auto right = [](int i) { return Rgba{0, 20 + i * 25, 255}; };
