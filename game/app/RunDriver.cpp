@@ -479,7 +479,7 @@ RunResult runGame(const Options& options) {
     const uint64_t ran = app->getStepCount();
 
     result.frames = ran;
-    result.seed = seeds->last();
+    result.seed = seeds->isFixed() ? seeds->fixedSeed() : seeds->last();
     if (reportWanted) result.report = buildReport(s, ran, result.seed);
     if (rc != 0) {
         result.exitCode = 1;

@@ -127,7 +127,7 @@ bool KivBoss::init(KivHero* hero) {
     hero_ = hero;
     stopped_ = true;
     setIndex_ = abilityIndex_ = 0;
-    srand48(KivGame::Seed::getInstance()->next());
+    srand48(KivGame::Seed::getInstance()->nextGame());
     initGraphics();
     initAbilities();
     stageScores_ = kStageScores;

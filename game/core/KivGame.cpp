@@ -38,6 +38,7 @@ KivGame::Seed* KivGame::Seed::getInstance() {
 void KivGame::Seed::setFixed(long seed) {
     fixed_ = true;
     value_ = seed;
+    gamesSeeded_ = 0;
 }
 
 void KivGame::Seed::clearFixed() { fixed_ = false; }
@@ -51,6 +52,13 @@ long KivGame::Seed::next() {
             std::chrono::system_clock::now().time_since_epoch());
         last_ = static_cast<long>(ms.count());
     }
+    return last_;
+}
+
+long KivGame::Seed::nextGame() {
+    if (!fixed_) return next();
+    // Unsigned so that a seed near the top of long wraps instead of overflowing.
+    last_ = static_cast<long>(static_cast<unsigned long>(value_) + gamesSeeded_++);
     return last_;
 }
 

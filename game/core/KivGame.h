@@ -47,13 +47,19 @@ public:
     class Seed {
     public:
         static Seed* getInstance();
-        // Every later game seeds with `seed`.
+        // Later games seed from `seed`: the first with `seed` itself, game k of the run with
+        // seed + k, so a long seeded run plays different games and still replays exactly.
         void setFixed(long seed);
         // Later games seed from the clock (milliseconds).
         void clearFixed();
         bool isFixed() const { return fixed_; }
         // The seed for a game being created now (fixed, or the clock); remembered as last().
         long next();
+        // The seed for the next game of the run (seed + games seeded so far, or the clock);
+        // remembered as last().
+        long nextGame();
+        // The run's seed while fixed (what recordings and reports carry).
+        long fixedSeed() const { return value_; }
         // The seed the most recent game used (0 before any game).
         long last() const { return last_; }
 
@@ -62,6 +68,7 @@ public:
         bool fixed_ = false;
         long value_ = 0;
         long last_ = 0;
+        unsigned long gamesSeeded_ = 0;
     };
 
     // Builds the whole arena and starts it; null when creation fails.

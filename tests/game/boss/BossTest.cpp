@@ -175,6 +175,7 @@ TEST_F(BossTest, ForcedAttacksLoopInTheirOrderAfterTheSameDraws) {
     const long unforcedNext = lrand48();
     boss = nullptr;
     Kiv::Abilities::Forced::getInstance()->set({Id::Rockets, Id::Aim, Id::Aim});
+    KivGame::Seed::getInstance()->setFixed(kSeed); // the same game again, forced
     makeBoss();
     EXPECT_EQ(lrand48(), unforcedNext) << "a forced game's attacks see the ordinary stream";
     boss->run();

@@ -327,13 +327,23 @@ TEST_F(GameLayerTest, ShipBoomPayloadCarriesTheShipPositionAndSparkColour) {
     EXPECT_EQ(boom["psDetailColor.b"].int_value(), 255);
 }
 
-TEST_F(GameLayerTest, EachGameSeedsTheRandomStreamFromTheSeedPolicy) {
-    KivGame::Seed::getInstance()->setFixed(42);
+TEST_F(GameLayerTest, EachGameOfASeededRunDrawsItsOwnStreamAndTheRunReplays) {
+    auto* seeds = KivGame::Seed::getInstance();
+    seeds->setFixed(42);
     auto a = KivGame::create();
-    const long first = lrand48();
+    const long firstOfA = lrand48();
+    EXPECT_EQ(seeds->last(), 42);
     auto b = KivGame::create();
-    EXPECT_EQ(lrand48(), first);
-    EXPECT_EQ(KivGame::Seed::getInstance()->last(), 42);
+    const long firstOfB = lrand48();
+    EXPECT_EQ(seeds->last(), 43);
+    // A long seeded run would otherwise play one game over and over.
+    EXPECT_NE(firstOfB, firstOfA);
+
+    seeds->setFixed(42); // the same run again
+    auto a2 = KivGame::create();
+    EXPECT_EQ(lrand48(), firstOfA);
+    auto b2 = KivGame::create();
+    EXPECT_EQ(lrand48(), firstOfB);
 }
 
 } // namespace
