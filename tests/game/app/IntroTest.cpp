@@ -6,6 +6,7 @@
 #include "app/KivMenuMain.h"
 #include "data/Textures.h"
 #include "game/GameFixture.h"
+#include "game/ServiceCalls.h"
 
 #include "render/Sprite.h"
 #include "render/Texture.h"
@@ -129,18 +130,7 @@ TEST_F(IntroTest, LoadingFillsTheCachesOnceAndStartsTheServices) {
         EXPECT_NE(cache->getTextureForKey(image), nullptr) << image;
     EXPECT_NE(Kiv::Textures::get(Kiv::Textures::ID::LogoNameGame), nullptr);
     EXPECT_EQ(orb::Director::getInstance()->getProjection(), orb::Projection::_2D);
-    const std::vector<std::string> want = {"Admob.init()",
-                                           "OneSignal.init()",
-                                           "OneSignal.promptLocation()",
-                                           "OneSignal.idsAvailable()",
-                                           "OneSignal.setSubscription(true)",
-                                           "GoogleAnalytics.init()",
-                                           "GoogleAnalytics.enableAdvertisingTracking(true)",
-                                           "GoogleAnalytics.startSession()",
-                                           "GoogleAnalytics.dispatchPeriodically(120)",
-                                           "Review.init()",
-                                           "GooglePlay.main_init()",
-                                           "Admob.cache(\"gameover\")"};
+    const std::vector<std::string> want = joined(kServicesInitCalls, {"Admob.cache(\"gameover\")"});
     EXPECT_EQ(callNames(), want);
 
     const size_t textures = cache->getTextureCount();

@@ -5,6 +5,7 @@
 #include "app/KivApplication.h"
 #include "app/KivMenuMain.h"
 #include "game/GameFixture.h"
+#include "game/ServiceCalls.h"
 
 #include "ui/MISpriteSimple.h"
 
@@ -40,25 +41,14 @@ TEST_F(ServicesFlowTest, EveryCallFromItsPlaceInOrder) {
     orb::stepSeconds(3.3);
     KivMenuMain* menu = runningMenu();
     ASSERT_NE(menu, nullptr);
-    const std::vector<std::string> launch = {
-        // the intro's loading, after the textures
-        "Admob.init()",
-        "OneSignal.init()",
-        "OneSignal.promptLocation()",
-        "OneSignal.idsAvailable()",
-        "OneSignal.setSubscription(true)",
-        "GoogleAnalytics.init()",
-        "GoogleAnalytics.enableAdvertisingTracking(true)",
-        "GoogleAnalytics.startSession()",
-        "GoogleAnalytics.dispatchPeriodically(120)",
-        "Review.init()",
-        "GooglePlay.main_init()",
-        "Admob.cache(\"gameover\")",
-        // the menu, when it is built
-        "GooglePlay.lb_submitScore(\"ldb1\", 31)",
-        "Admob.cache(\"homeBanner\")",
-        "Admob.show(\"homeBanner\")",
-    };
+    // the intro's loading, after the textures, then the menu when it is built
+    const std::vector<std::string> launch =
+        joined(kServicesInitCalls, {
+                                       "Admob.cache(\"gameover\")",
+                                       "GooglePlay.lb_submitScore(\"ldb1\", 31)",
+                                       "Admob.cache(\"homeBanner\")",
+                                       "Admob.show(\"homeBanner\")",
+                                   });
     EXPECT_EQ(takeCalls(), launch);
 
     tap(menu->leaderboardButton);

@@ -1,6 +1,7 @@
 // Tests of the services facade through the recording plug-in: the start-up order, the names
 // every enumeration maps to, arguments and answers passing through, the desktop plug-in's one
 // line per call, and the share seam (desktop clipboard + log, recording double).
+#include "game/ServiceCalls.h"
 #include "support/LogCapture.h"
 
 #include "platform/KivHost.h"
@@ -36,19 +37,7 @@ std::vector<std::string> describe(const std::vector<Call>& calls) {
 
 TEST_F(ServicesTest, InitStartsThePluginsInOrder) {
     services().init();
-    EXPECT_EQ(describe(rec_->calls), (std::vector<std::string>{
-                                         "Admob.init()",
-                                         "OneSignal.init()",
-                                         "OneSignal.promptLocation()",
-                                         "OneSignal.idsAvailable()",
-                                         "OneSignal.setSubscription(true)",
-                                         "GoogleAnalytics.init()",
-                                         "GoogleAnalytics.enableAdvertisingTracking(true)",
-                                         "GoogleAnalytics.startSession()",
-                                         "GoogleAnalytics.dispatchPeriodically(120)",
-                                         "Review.init()",
-                                         "GooglePlay.main_init()",
-                                     }));
+    EXPECT_EQ(describe(rec_->calls), gametest::kServicesInitCalls);
 }
 
 TEST_F(ServicesTest, EnumerationsMapToTheConfiguredNames) {
