@@ -156,6 +156,11 @@ void KivHero::showHero() {
         {orb::blink(kBlinkSec, kBlinkTimes), orb::callFunc([this] { active_ = true; })}));
 }
 
+void KivHero::setVisible(bool visible) {
+    orb::Node::setVisible(visible);
+    if (streak_ && !hidden_) streak_->setVisible(visible);
+}
+
 void KivHero::hideHero() {
     active_ = false;
     hidden_ = true;
@@ -180,6 +185,7 @@ orb::Node* KivHero::initSmash() {
     auto streak = orb::MotionStreak::create(def, Kiv::Textures::get(Kiv::Textures::ID::Ms1));
     if (!streak) return nullptr;
     streak->setPosition(getPosition());
+    if (!hidden_) streak->setVisible(isVisible());
     streak_ = streak;
     return streak_.get();
 }

@@ -50,6 +50,9 @@ public:
     void showHero();
     // Inactive and invisible at once; paused with state Stop 0.05 s later.
     void hideHero();
+    // The streak shows and hides with the ship while it blinks in, so no trail is drawn (or
+    // grows) without a ship at its head; a destroyed ship leaves its trail to fade out.
+    void setVisible(bool visible) override;
     // Creates the motion streak and returns it (the caller adds it to the layer the ship flies
     // in: the trail is kept in its parent's space, so it moves with a shaken layer); null on
     // failure. A second call returns the streak made by the first.

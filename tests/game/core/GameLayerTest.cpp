@@ -9,6 +9,7 @@
 #include "core/KivGameSceneEffect.h"
 #include "game/GameFixture.h"
 
+#include "render/MotionStreak.h"
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 
@@ -197,6 +198,23 @@ TEST_F(GameLayerTest, ShipOrbitsWhileHeldOnceBlinkedIn) {
     orb::touchEnded(orb::Vec2(50, 300));
     orb::stepSeconds(0.5);
     EXPECT_NEAR(hero->getOrbitAngleDeg(), start + 100.0, 1e-2);
+}
+
+// Steering while the ship blinks in: in every frame the ship is not drawn its trail is not drawn
+// either, and once the ship stays the trail it left behind is there.
+TEST_F(GameLayerTest, NoTrailIsDrawnWhileTheBlinkingShipIsHidden) {
+    orb::keyPressed(orb::KeyCode::LeftArrow);
+    int hiddenFrames = 0;
+    while (!hero->isActive()) {
+        orb::stepFrames(1);
+        if (hero->isVisible()) continue;
+        ++hiddenFrames;
+        EXPECT_FALSE(hero->getStreak()->isVisible()) << "frame " << hiddenFrames;
+    }
+    EXPECT_GT(hiddenFrames, 20);
+    orb::stepFrames(2);
+    EXPECT_TRUE(hero->getStreak()->isVisible());
+    EXPECT_GT(dynamic_cast<orb::MotionStreak*>(hero->getStreak())->getPointCount(), 1u);
 }
 
 TEST_F(GameLayerTest, EveryEventIsRelayedOnceAfterTheReaction) {

@@ -217,6 +217,7 @@ TEST_F(SceneEffectTest, ShakeCarriesTheShipsTrailAsOneBlock) {
     KivHero* hero = game->getHero();
     auto* streak = dynamic_cast<orb::MotionStreak*>(hero->getStreak());
     ASSERT_NE(streak, nullptr);
+    orb::stepSeconds(KivHero::kBlinkSec + 0.1); // a blinking ship's trail hides with it
     hero->setState(KivHero::State::Left);
     orb::stepFrames(20);
     hero->setState(KivHero::State::Stop); // no new points: only the shake moves anything now
