@@ -28,6 +28,14 @@ public:
     // Returns true and does nothing; kept for the contract, nothing calls it.
     virtual bool remove() = 0;
 
+    // What a ship at a point would meet at this moment: nothing, a warning shown for a blow still
+    // to come (a mark, a blinking beam), or a part that touches it.
+    enum class Touch { None = 0, Warned = 1, Now = 2 };
+    // The hit test's own predicate asked for a ship at `shipPos` (game layer) instead of where the
+    // ship is; changes nothing (a rocket that would hit is not put out). Now exactly where `isHit`
+    // would be true for a ship there. Lets a player see the attack without touching it.
+    virtual Touch touchAt(orb::Vec2 shipPos) const = 0;
+
     // The boss node's position in the game layer (the parent of this node's parent); (0, 0)
     // while the ability is not placed under a boss.
     orb::Vec2 getPositionBoss() const;
@@ -56,6 +64,7 @@ public:
     void run() override;
     bool isHit() override { return false; }
     bool remove() override { return true; }
+    Touch touchAt(orb::Vec2) const override { return Touch::None; }
 };
 
 namespace Kiv::Detail {

@@ -166,3 +166,16 @@ bool KivAbilityAim::isHit() {
     }
     return false;
 }
+
+KivAbility::Touch KivAbilityAim::touchAt(orb::Vec2 shipPos) const {
+    if (!hero) return Touch::None;
+    const orb::Vec2 s = shipPos - getPositionBoss();
+    const float reach = aimSize + hero->getCollisionRadius();
+    Touch touch = Touch::None;
+    for (const Aim* aim : aims) {
+        if (s.distance(aim->getPosition()) > reach) continue;
+        if (aim->isArmed()) return Touch::Now;
+        if (aim->isVisible()) touch = Touch::Warned;
+    }
+    return touch;
+}

@@ -61,6 +61,8 @@ public:
     void run() override;
     // True when the ship touches an armed mark (marks in list order, distance <= the sum).
     bool isHit() override;
+    // The same test for a ship at `shipPos`, read only; Warned on a mark shown but not armed.
+    Touch touchAt(orb::Vec2 shipPos) const override;
     bool remove() override { return true; }
 
     // The pattern of the current (or last) performance; -1 before the first.

@@ -206,3 +206,16 @@ bool KivAbilityBoomerang::isHit() {
     }
     return false;
 }
+
+KivAbility::Touch KivAbilityBoomerang::touchAt(orb::Vec2 shipPos) const {
+    if (!hero) return Touch::None;
+    const orb::Vec2 ship = shipPos - getPositionBoss();
+    const float reach = hero->getCollisionRadius() + beeRadius;
+    for (const ContBoomerang& cont : hives) {
+        for (const Boomerang& bee : cont.bees) {
+            if (bee.display->isVisible() && ship.distance(bee.display->getPosition()) < reach)
+                return Touch::Now;
+        }
+    }
+    return Touch::None;
+}

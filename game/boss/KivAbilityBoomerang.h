@@ -61,6 +61,8 @@ public:
     void update(float dt) override;
     // True when a visible bee is strictly nearer the ship than the two radii together.
     bool isHit() override;
+    // The same test for a ship at `shipPos`, read only.
+    Touch touchAt(orb::Vec2 shipPos) const override;
     bool remove() override { return true; }
 
     const std::array<ContBoomerang, kHives>& getHives() const { return hives; }

@@ -180,3 +180,14 @@ bool KivAbilityCat::isHit() {
     }
     return false;
 }
+
+KivAbility::Touch KivAbilityCat::touchAt(orb::Vec2 shipPos) const {
+    if (!hero) return Touch::None;
+    for (int i = 0; i < kCatCount; ++i) {
+        if (spent[i]) continue;
+        const std::array<orb::Vec2, 4> box = hitBox(i);
+        if (Kiv::Func::isIntersectCirclePolygon(shipPos, hero->getCollisionRadius(), box.data(), 4))
+            return Touch::Now;
+    }
+    return Touch::None;
+}

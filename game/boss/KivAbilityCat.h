@@ -45,6 +45,8 @@ public:
     // True (once per frame, first cat in list order) when a cat's body box touches the ship:
     // that cat explodes and stays harmless until the next run.
     bool isHit() override;
+    // The same test for a ship at `shipPos`, read only.
+    Touch touchAt(orb::Vec2 shipPos) const override;
     bool remove() override { return true; }
 
     // The cats, in lane order (their nodes; the armature display, or a plain node without art).

@@ -113,3 +113,14 @@ bool KivAbilityLasers::isHit() {
     }
     return false;
 }
+
+KivAbility::Touch KivAbilityLasers::touchAt(orb::Vec2 shipPos) const {
+    if (!hero) return Touch::None;
+    const orb::Vec2 s = shipPos - getPositionBoss();
+    const float reach = hero->getCollisionRadius() + dotRadius;
+    for (const orb::Sprite* d : dots) {
+        const orb::Vec2 v = d->getPosition() - s;
+        if (v.x * v.x + v.y * v.y < reach * reach) return Touch::Now;
+    }
+    return Touch::None;
+}

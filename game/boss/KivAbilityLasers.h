@@ -47,6 +47,8 @@ public:
     // True when any dot, flying or resting, is strictly within reach of the ship; the dot flies
     // on.
     bool isHit() override;
+    // The same test for a ship at `shipPos`, read only.
+    Touch touchAt(orb::Vec2 shipPos) const override;
     bool remove() override { return true; }
 
     const std::vector<orb::Sprite*>& getDots() const { return dots; }

@@ -207,3 +207,15 @@ bool KivAbilityPony::isHit() {
     }
     return false;
 }
+
+KivAbility::Touch KivAbilityPony::touchAt(orb::Vec2 shipPos) const {
+    if (!hero) return Touch::None;
+    const orb::Vec2 boss = getPositionBoss();
+    const float reach = hero->getCollisionRadius() + pieceRadius;
+    for (const Pony& pony : ponies) {
+        for (const orb::Sprite* piece : pony.debris) {
+            if ((piece->getPosition() + boss).distance(shipPos) <= reach) return Touch::Now;
+        }
+    }
+    return Touch::None;
+}

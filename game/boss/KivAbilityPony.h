@@ -53,6 +53,8 @@ public:
     void run() override;
     // True when any debris piece (flying or resting) touches the ship.
     bool isHit() override;
+    // The same test for a ship at `shipPos`, read only.
+    Touch touchAt(orb::Vec2 shipPos) const override;
     bool remove() override { return true; }
 
     // Ponies one run launches at the current level (3, or 4 from level 4 on).

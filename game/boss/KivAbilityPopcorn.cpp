@@ -190,3 +190,13 @@ bool KivAbilityPopcorn::isHit() {
     }
     return false;
 }
+
+KivAbility::Touch KivAbilityPopcorn::touchAt(orb::Vec2 shipPos) const {
+    if (!hero) return Touch::None;
+    const orb::Vec2 boss = getPositionBoss();
+    const float reach = popRadius + hero->getCollisionRadius();
+    for (const orb::Sprite* popcorn : popcorns) {
+        if ((popcorn->getPosition() + boss).distance(shipPos) < reach) return Touch::Now;
+    }
+    return Touch::None;
+}

@@ -60,6 +60,8 @@ public:
     void run() override;
     // True when a popcorn (falling or resting) is strictly nearer the ship than the sum of radii.
     bool isHit() override;
+    // The same test for a ship at `shipPos`, read only.
+    Touch touchAt(orb::Vec2 shipPos) const override;
     bool remove() override { return true; }
 
     // The grid for popcorn columns covering `span` in cells of `cell`: no popcorn (all zero)

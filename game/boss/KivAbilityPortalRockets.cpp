@@ -263,3 +263,7 @@ void KivAbilityPortalRockets::update(float dt) {
 bool KivAbilityPortalRockets::isHit() {
     return KivAbilityRockets::hitFirst<Rocket>(*this, rockets, rocketRadius);
 }
+
+KivAbility::Touch KivAbilityPortalRockets::touchAt(orb::Vec2 shipPos) const {
+    return KivAbilityRockets::anyTouchesAt<Rocket>(*this, rockets, rocketRadius, shipPos);
+}

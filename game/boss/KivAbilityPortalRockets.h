@@ -116,6 +116,8 @@ public:
     void run() override;
     // Puts out the first flying rocket (in list order) that touches the ship; true if one did.
     bool isHit() override;
+    // The same test for a ship at `shipPos`, read only.
+    Touch touchAt(orb::Vec2 shipPos) const override;
     bool remove() override { return true; }
     // Teleport check, then the homing step of every flying rocket; once both are done, stops
     // itself, closes the portals and ends the attack.

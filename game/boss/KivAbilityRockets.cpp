@@ -151,8 +151,14 @@ void KivAbilityRockets::putOut(Rocket& r) {
 
 bool KivAbilityRockets::touchesShip(const KivAbility& owner, const Rocket& r, float radius) {
     const KivHero* hero = owner.getHero();
+    return hero && touchesAt(owner, r, radius, hero->getPosition());
+}
+
+bool KivAbilityRockets::touchesAt(const KivAbility& owner, const Rocket& r, float radius,
+                                  orb::Vec2 shipPos) {
+    const KivHero* hero = owner.getHero();
     if (!hero) return false;
-    const orb::Vec2 s = hero->getPosition() - owner.getPositionBoss();
+    const orb::Vec2 s = shipPos - owner.getPositionBoss();
     const orb::Vec2 d = r.display->getPosition() - s;
     const float reach = radius + hero->getCollisionRadius();
     return d.x * d.x + d.y * d.y <= reach * reach;
@@ -212,3 +218,7 @@ void KivAbilityRockets::update(float dt) {
 }
 
 bool KivAbilityRockets::isHit() { return hitFirst<Rocket>(*this, rockets, rocketRadius); }
+
+KivAbility::Touch KivAbilityRockets::touchAt(orb::Vec2 shipPos) const {
+    return anyTouchesAt<Rocket>(*this, rockets, rocketRadius, shipPos);
+}

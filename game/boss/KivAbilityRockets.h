@@ -76,6 +76,8 @@ public:
     void run() override;
     // Puts out the first flying rocket (in list order) that touches the ship; true if one did.
     bool isHit() override;
+    // The same test for a ship at `shipPos`, read only.
+    Touch touchAt(orb::Vec2 shipPos) const override;
     bool remove() override { return true; }
     // Moves the flying rockets; once all are done, stops itself and ends the attack.
     void update(float dt) override;
@@ -117,6 +119,17 @@ public:
     }
     // True when `r` is within `radius` + the ship's collision radius of the ship.
     static bool touchesShip(const KivAbility& owner, const Rocket& r, float radius);
+    // The same test for a ship at `shipPos` (game layer).
+    static bool touchesAt(const KivAbility& owner, const Rocket& r, float radius,
+                          orb::Vec2 shipPos);
+    // Now when a flying rocket would touch a ship at `shipPos` (hitFirst's test, read only).
+    template <class R>
+    static Touch anyTouchesAt(const KivAbility& owner, std::span<const R> rockets, float radius,
+                              orb::Vec2 shipPos) {
+        for (const R& r : rockets)
+            if (r.state == Flying && touchesAt(owner, r, radius, shipPos)) return Touch::Now;
+        return Touch::None;
+    }
     template <class R> static bool allDone(std::span<const R> rockets) {
         for (const R& r : rockets)
             if (r.state != Done) return false;

@@ -108,3 +108,7 @@ void KivAbilitySpiral::update(float dt) {
 bool KivAbilitySpiral::isHit() {
     return KivAbilityRockets::hitFirst<Rocket>(*this, rockets, rocketRadius);
 }
+
+KivAbility::Touch KivAbilitySpiral::touchAt(orb::Vec2 shipPos) const {
+    return KivAbilityRockets::anyTouchesAt<Rocket>(*this, rockets, rocketRadius, shipPos);
+}

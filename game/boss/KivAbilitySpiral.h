@@ -53,6 +53,8 @@ public:
     void run() override;
     // Puts out the first flying rocket (in list order) that touches the ship; true if one did.
     bool isHit() override;
+    // The same test for a ship at `shipPos`, read only.
+    Touch touchAt(orb::Vec2 shipPos) const override;
     bool remove() override { return true; }
     // Moves the flying rockets along their spirals; once all are done, stops itself and ends
     // the attack.

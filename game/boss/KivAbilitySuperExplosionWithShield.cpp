@@ -85,6 +85,7 @@ void KivAbilitySuperExplosionWithShield::run() {
     stopAllActions();
     shieldBeam->stopAllActions();
     active = false;
+    warning = false;
     setRotation(rot);
     shieldBeam->setRotation(rot);
 
@@ -100,6 +101,7 @@ void KivAbilitySuperExplosionWithShield::run() {
 }
 
 void KivAbilitySuperExplosionWithShield::warn() {
+    warning = true;
     shieldBeam->setVisible(true);
     shieldBeam->runAction(
         orb::eased(orb::blink(kWarningSec, kWarningBlinks), orb::Ease::ExponentialOut).get());
@@ -111,6 +113,7 @@ void KivAbilitySuperExplosionWithShield::warn() {
 }
 
 void KivAbilitySuperExplosionWithShield::rage() {
+    warning = false;
     active = true;
     const float s = (lrand48() & 1) ? -1.0f : 1.0f;
     lrand48(); // drawn and discarded: every later draw (the next attack's too) counts on it
@@ -153,4 +156,11 @@ bool KivAbilitySuperExplosionWithShield::isInsideSector(float axisDeg, float shi
 bool KivAbilitySuperExplosionWithShield::isHit() {
     if (!active || !hero) return false;
     return !isInsideSector(beamAxisDeg(), directionDeg(hero->getPosition() - getPositionBoss()));
+}
+
+KivAbility::Touch KivAbilitySuperExplosionWithShield::touchAt(orb::Vec2 shipPos) const {
+    if (!hero || !(active || warning)) return Touch::None;
+    if (isInsideSector(beamAxisDeg(), directionDeg(shipPos - getPositionBoss())))
+        return Touch::None;
+    return active ? Touch::Now : Touch::Warned;
 }

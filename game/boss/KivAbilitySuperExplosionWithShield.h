@@ -49,6 +49,9 @@ public:
     // During the rage only: true when the ship's direction from the boss is more than 15
     // degrees from the beam's axis (across 0 degrees too); the distance does not matter.
     bool isHit() override;
+    // The same test for a ship at `shipPos`, read only; while the beam blinks its warning,
+    // Warned outside the sector it shows.
+    Touch touchAt(orb::Vec2 shipPos) const override;
     bool remove() override { return true; }
 
     // True while the explosion rages and the hit test applies.
@@ -67,6 +70,7 @@ private:
     void rage();
 
     bool active = false;
+    bool warning = false; // the beam blinks: the sector is shown, nothing hits yet
     std::array<Kiv::Other::Pancake*, kRingCount> rings{}; // children
     // Built here, then a child of the game layer; held so it lives as long as the ability.
     orb::RefPtr<orb::Sprite> shieldBeam;
