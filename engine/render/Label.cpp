@@ -86,6 +86,21 @@ size_t Label::getGlyphCount() {
     return glyphs_.size();
 }
 
+Rect Label::getInkBox() {
+    if (layoutDirty_) relayout();
+    if (glyphs_.empty()) return Rect();
+    float x0 = glyphs_[0].bl.pos.x, x1 = x0, y0 = glyphs_[0].bl.pos.y, y1 = y0;
+    for (const Quad& q : glyphs_) {
+        for (const Vertex* v : {&q.tl, &q.bl, &q.tr, &q.br}) {
+            x0 = std::min(x0, v->pos.x);
+            x1 = std::max(x1, v->pos.x);
+            y0 = std::min(y0, v->pos.y);
+            y1 = std::max(y1, v->pos.y);
+        }
+    }
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 void Label::relayout() {
     layoutDirty_ = false;
     glyphs_.clear();

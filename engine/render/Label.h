@@ -59,6 +59,9 @@ public:
     float getLineHeight() const;
     // Glyph quads of the current layout (after relayout), for tests.
     size_t getGlyphCount();
+    // The rectangle the glyphs' bitmaps cover, in node space (what the text box's line height
+    // leaves out); an empty rectangle at the origin without glyphs. For layout checks.
+    Rect getInkBox();
 
     // The content size is the laid-out text box; setting it has no effect on the layout.
     void draw(Renderer* renderer, const Affine& transform) override;

@@ -74,8 +74,12 @@ void Director::applyPendingScene() {
 }
 
 void Director::setFrameSize(float w, float h) {
+    const Size size = getVisibleSize();
+    const Vec2 origin = getVisibleOrigin();
     frameSize_ = {w, h};
     recomputeScale();
+    if (running_ && dispatcher_ && (getVisibleSize() != size || getVisibleOrigin() != origin))
+        dispatcher_->dispatchCustomEvent(kViewChangedEvent);
 }
 
 void Director::setDesignResolutionSize(float w, float h, ResolutionPolicy policy) {

@@ -56,6 +56,9 @@ public:
     float getFrameScaleY() const { return scaleY_; }
     // The part of the design area that is on screen.
     Size getVisibleSize() const;
+    // Dispatched (a custom event, no user data) whenever the visible area changes while a scene
+    // runs: screens lay themselves out again for the new shape.
+    static constexpr const char* kViewChangedEvent = "orb.view";
     Vec2 getVisibleOrigin() const;
     // Converts a frame pixel (origin top-left, y down) to design space (y up).
     Vec2 convertFrameToDesign(Vec2 pixel) const;

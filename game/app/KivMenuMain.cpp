@@ -1,7 +1,8 @@
 // KivMenuMain: building the menu, its buttons' actions, the flights.
 //
-// Placement: the logo and the four small buttons hang from the visible origin, the play button
-// does not (it sits at (4.5·m, 5.5·m) of the layer whatever the origin). A flight's factory is
+// Placement: every point is the design's on the 9:16 grid (the logo and the small buttons from
+// the visible origin, the play button at (4.5·m, 5.5·m)), fitted to the view's shape; at 9:16
+// that is exactly the design. A flight's factory is
 // held by the call that ends the flight, so it lives exactly as long as its display's flight or
 // the scene, whichever goes first.
 #include "app/KivMenuMain.h"
@@ -83,7 +84,6 @@ bool KivMenuMain::init() {
     if (!orb::Layer::init()) return false;
     orb::Director* d = orb::Director::getInstance();
     d->getScheduler()->setTimeScale(1.0f); // no slow motion left behind by a game
-    const orb::Vec2 o = d->getVisibleOrigin();
 
     auto* services = KivServices::getInstance();
     const int best = Kiv::GD::Shared::getInstance()->getSaved().get("SCORE").asInt();
@@ -95,87 +95,57 @@ bool KivMenuMain::init() {
     bg = background.get();
     addChild(bg, 0);
 
-    // Logo and its two glitch copies, drawn over it.
+    // Logo and its two glitch copies, drawn over it (placed by layout()).
     orb::Texture* logoTexture = Textures::get(Textures::ID::LogoNameGame);
-    const orb::Vec2 logoAt = o + orb::Vec2(4.5f * kM, 11 * kM);
     orb::Sprite** logos[] = {&logo, &logoRed, &logoBlue};
     for (orb::Sprite** slot : logos) {
         auto sprite = logoTexture ? orb::Sprite::createWithTexture(logoTexture) : nullptr;
         if (!sprite) break; // no logo image: the menu works without it
-        const float h = sprite->getContentSize().height;
-        sprite->setScale(h > 0 ? 8 * kM / h : 1.0f);
-        sprite->setPosition(logoAt);
         if (slot != &logo) sprite->setBlendFunc(orb::BlendFunc::ADDITIVE);
         addChild(sprite.get(), kButtonZ);
         *slot = sprite.get();
     }
-    const float k = kGlitchOffset;
-    if (logoRed) {
-        logoRed->setColor(kRed);
-        glitch(logoRed, logoAt, {{k, -k}, {-k, k}, {k, k}, {-k, -k}});
-    }
-    if (logoBlue) {
-        logoBlue->setColor(kBlue);
-        glitch(logoBlue, logoAt, {{-k, -k}, {k, -k}, {-k, k}, {k, k}});
-    }
+    if (logoRed) logoRed->setColor(kRed);
+    if (logoBlue) logoBlue->setColor(kBlue);
 
-    // Play: placed in layer space, not from the visible origin.
     orb::Texture* playTexture = Textures::get(Textures::ID::BtnPlay);
     auto play = MISpriteSimple::create(
         playTexture, [this](orb::MenuItem*) { runGame(); }, true);
     if (!play) return false;
-    if (playTexture) play->setScale(3.5f * kM / float(playTexture->getPixelsWide()));
-    play->setPosition(4.5f * kM, 5.5f * kM);
     addChild(play.get(), kButtonZ);
     playButton = play.get();
 
     const bool soundOn = KivGameSounds::getInstance()->isSoundOn();
     struct Small {
         Textures::ID texture;
-        float widthM;
-        orb::Vec2 pointM;
         orb::MenuItem::Callback action;
         MISpriteSimple** view;
     };
     const Small smalls[] = {
         {Textures::ID::BtnCrown,
-         1.5f,
-         {1.5f, 6.5f},
          [](orb::MenuItem*) {
              KivServices::getInstance()->getGooglePlay().lb_showLeaderboard(
                  KivServices::GooglePlay::ID_LB::Best);
          },
          &leaderboardButton},
         {Textures::ID::BtnAch,
-         1.5f,
-         {1.5f, 4.5f},
          [](orb::MenuItem*) { KivServices::getInstance()->getGooglePlay().ach_showAchievements(); },
          &achievementsButton},
-        {Textures::ID::BtnShare,
-         1.2f,
-         {6, 2.5f},
-         [this](orb::MenuItem*) { share(); },
-         &shareButton},
+        {Textures::ID::BtnShare, [this](orb::MenuItem*) { share(); }, &shareButton},
         {soundOn ? Textures::ID::BtnSoundOn : Textures::ID::BtnSoundOff,
-         1.2f,
-         {3, 2.5f},
-         [this](orb::MenuItem* sender) { toggleSound(sender); },
-         &soundButton},
-        {Textures::ID::BtnSettings,
-         1.2f,
-         {7.5f, 6.5f},
-         [](orb::MenuItem*) { KivPanelSettings::show(); },
+         [this](orb::MenuItem* sender) { toggleSound(sender); }, &soundButton},
+        {Textures::ID::BtnSettings, [](orb::MenuItem*) { KivPanelSettings::show(); },
          &settingsButton},
     };
     for (const Small& s : smalls) {
         orb::Texture* texture = Textures::get(s.texture);
         auto button = MISpriteSimple::create(texture, s.action, true);
         if (!button) return false;
-        if (texture) button->setScale(s.widthM * kM / float(texture->getPixelsWide()));
-        button->setPosition(s.pointM * kM + o);
         addChild(button.get(), kButtonZ);
         *s.view = button.get();
     }
+
+    layout();
 
     // Keyboard and gamepad: a focus over every button, in reading order, play first.
     auto f = orb::MenuFocus::create();
@@ -203,6 +173,59 @@ bool KivMenuMain::init() {
     admob.cache(KivServices::Admob::ID::HomeBanner);
     admob.show(KivServices::Admob::ID::HomeBanner);
     return true;
+}
+
+void KivMenuMain::layout() {
+    const Kiv::UI::ScreenFit fit = Kiv::UI::ScreenFit::current();
+    if (logo) {
+        const orb::Vec2 at = fit.at(4.5f * kM, 11 * kM);
+        const float h = logo->getContentSize().height;
+        const float k = kGlitchOffset;
+        const struct {
+            orb::Sprite* sprite;
+            orb::Vec2 offsets[4];
+        } logos[] = {
+            {logo, {}},
+            {logoRed, {{k, -k}, {-k, k}, {k, k}, {-k, -k}}},
+            {logoBlue, {{-k, -k}, {k, -k}, {-k, k}, {k, k}}},
+        };
+        for (const auto& l : logos) {
+            if (!l.sprite) continue;
+            l.sprite->setScale(h > 0 ? 8 * kM / h * fit.s : 1.0f);
+            l.sprite->setPosition(at);
+            if (l.sprite == logo) continue;
+            l.sprite->stopAllActions();
+            glitch(l.sprite, at, l.offsets);
+        }
+    }
+    // Width (in m) and grid point (in m) of each button.
+    const struct {
+        MISpriteSimple* button;
+        float widthM;
+        orb::Vec2 pointM;
+    } buttons[] = {
+        {playButton, 3.5f, {4.5f, 5.5f}},         {leaderboardButton, 1.5f, {1.5f, 6.5f}},
+        {achievementsButton, 1.5f, {1.5f, 4.5f}}, {shareButton, 1.2f, {6, 2.5f}},
+        {soundButton, 1.2f, {3, 2.5f}},           {settingsButton, 1.2f, {7.5f, 6.5f}},
+    };
+    for (const auto& b : buttons) {
+        if (!b.button) continue;
+        const auto* image = dynamic_cast<const orb::Sprite*>(b.button->item->getNormalImage());
+        const orb::Texture* texture = image ? image->getTexture() : nullptr;
+        const float w = texture ? float(texture->getPixelsWide()) : 0.0f;
+        if (w > 0) b.button->setScale(b.widthM * kM / w * fit.s);
+        b.button->setPosition(fit.at(b.pointM * kM));
+    }
+}
+
+void KivMenuMain::onEnter() {
+    orb::Layer::onEnter();
+    viewWatch_.start([this] { layout(); });
+}
+
+void KivMenuMain::onExit() {
+    viewWatch_.stop();
+    orb::Layer::onExit();
 }
 
 void KivMenuMain::runGame() {

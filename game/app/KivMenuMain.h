@@ -3,6 +3,8 @@
 // sound on or off), sends a pony or a cat across the screen every 10 s, plays the menu music and
 // shows the banner ad. Play replaces it with a game scene; the back key ends the application.
 // Arrows (a gamepad's D-pad) move a focus between the buttons, play first; Enter (A) presses it.
+// The layout is the design's on the 9:16 grid, fitted to every view shape (Kiv::UI::ScreenFit)
+// and done again when the view changes shape.
 //
 // The tree owns everything: the background, the logos, the buttons and each flight's display;
 // a flight's animation factory lives until the flight ends (or the scene goes). The pointers
@@ -10,6 +12,7 @@
 #pragma once
 
 #include "scene/Scene.h"
+#include "ui/ScreenFit.h"
 
 #include <string>
 
@@ -39,6 +42,11 @@ public:
     ~KivMenuMain() override;
     // Builds the whole menu, starts the flights, the music and the banner.
     bool init() override;
+
+    // Places the logo and the buttons for the view as it is now.
+    void layout();
+    void onEnter() override;
+    void onExit() override;
 
     // Replaces the running scene by a new game scene, with no transition.
     void runGame();
@@ -71,4 +79,7 @@ public:
     orb::MenuFocus* focus = nullptr;
     // The character in the air (null between flights).
     orb::Node* flying = nullptr;
+
+private:
+    Kiv::UI::ViewWatch viewWatch_;
 };

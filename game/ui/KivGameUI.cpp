@@ -24,6 +24,7 @@
 #include "scene/Scheduler.h"
 #include "ui/MISpriteSimple.h"
 #include "ui/MenuFocus.h"
+#include "ui/ScreenFit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -66,9 +67,6 @@ KivGameUI::~KivGameUI() = default;
 bool KivGameUI::init() {
     if (!orb::Node::init()) return false;
     gameOver = 1;
-    orb::Director* director = orb::Director::getInstance();
-    const orb::Vec2 o = director->getVisibleOrigin();
-    const orb::Size v = director->getVisibleSize();
     const float fs = float(kFs);
 
     auto ui = orb::Node::create();
@@ -76,13 +74,12 @@ bool KivGameUI::init() {
     uiNode->setCascadeOpacityEnabled(true);
     addChild(uiNode);
 
+    // Every position is the visible area's (layoutHud), so it is set there.
     // 1. Score, top-right corner inset by 0.7 fs.
-    const orb::Vec2 scorePos(o.x + v.width - 0.7f * fs, o.y + v.height - 0.7f * fs);
     score = Score{};
     if (auto l = makeLabel("0", kFontSemiBold, fs)) {
         l->setTextColor(orb::Color4B(255, 255, 255, 255));
         l->setAnchorPoint(orb::Vec2(1.0f, 0.5f));
-        l->setPosition(scorePos);
         score.label = l.get();
         uiNode->addChild(l.get());
     }
@@ -91,7 +88,6 @@ bool KivGameUI::init() {
     if (auto l = makeLabel(best, kFontSemiBold, fs * 0.3f)) {
         l->setTextColor(orb::Color4B(255, 255, 255, 255));
         l->setAnchorPoint(orb::Vec2(1.0f, 0.5f));
-        l->setPosition(scorePos - orb::Vec2(0, 0.8f * fs));
         score.highscoreLabel = l.get();
         uiNode->addChild(l.get());
     }
@@ -99,17 +95,14 @@ bool KivGameUI::init() {
     // 3. Star slots from the top-left corner inset by 0.7 fs; ten exist, maxStars show.
     stars = Stars{};
     stars.slotSpacing = fs * 0.6f;
-    const orb::Vec2 base(o.x + 0.7f * fs, o.y + v.height - 0.7f * fs);
     const int owned = savedInt("CNT_STARS");
     orb::Texture* heart = starSlotTexture();
     for (int i = 0; i < kSlotCount; ++i) {
-        const orb::Vec2 pos = base + orb::Vec2(float(i) * stars.slotSpacing, 0);
-        stars.slotPositions.push_back(pos);
+        stars.slotPositions.push_back(orb::Vec2());
         stars.filled.push_back(i < owned);
         auto slot = heart ? orb::Sprite::createWithTexture(heart) : orb::Sprite::create();
         if (heart && heart->getPixelsWide() > 0)
             slot->setScale(stars.slotSpacing / float(heart->getPixelsWide()) * 0.8f);
-        slot->setPosition(pos);
         slot->setVisible(i < stars.maxStars);
         slot->setColor(i < owned ? orb::Color3B::WHITE : orb::Color3B::BLACK);
         stars.slots.push_back(slot.get());
@@ -122,7 +115,6 @@ bool KivGameUI::init() {
         l->setTextColor(orb::Color4B(255, 255, 255, 255));
         l->setAnchorPoint(orb::Vec2(0.5f, 0.5f));
         l->setOpacity(0);
-        l->setPosition(o.x + 0.5f * v.width, float(o.y + 0.5 * v.height + 0.5 * kW + fs));
         level.label = l.get();
         uiNode->addChild(l.get());
     }
@@ -133,8 +125,41 @@ bool KivGameUI::init() {
     lineSlow.drawNode = line.get();
     uiNode->addChild(line.get());
 
+    layoutHud();
     scheduleUpdate();
     return true;
+}
+
+void KivGameUI::layout() {
+    layoutHud();
+    if (endMenu.built) layoutEndMenu();
+}
+
+void KivGameUI::layoutHud() {
+    orb::Director* director = orb::Director::getInstance();
+    const orb::Vec2 o = director->getVisibleOrigin();
+    const orb::Size v = director->getVisibleSize();
+    const float fs = float(kFs);
+    const orb::Vec2 scorePos(o.x + v.width - 0.7f * fs, o.y + v.height - 0.7f * fs);
+    if (score.label) score.label->setPosition(scorePos);
+    if (score.highscoreLabel) score.highscoreLabel->setPosition(scorePos - orb::Vec2(0, 0.8f * fs));
+    const orb::Vec2 base(o.x + 0.7f * fs, o.y + v.height - 0.7f * fs);
+    for (size_t i = 0; i < stars.slots.size(); ++i) {
+        stars.slotPositions[i] = base + orb::Vec2(float(i) * stars.slotSpacing, 0);
+        stars.slots[i]->setPosition(stars.slotPositions[i]);
+    }
+    if (level.label)
+        level.label->setPosition(o.x + 0.5f * v.width, float(o.y + 0.5 * v.height + 0.5 * kW + fs));
+}
+
+void KivGameUI::onEnter() {
+    orb::Node::onEnter();
+    viewWatch_.start([this] { layout(); });
+}
+
+void KivGameUI::onExit() {
+    viewWatch_.stop();
+    orb::Node::onExit();
 }
 
 // --- per frame and events ------------------------------------------------------------------
@@ -181,7 +206,6 @@ std::string KivGameUI::shareText(int score, const std::string& storeLink) {
 
 void KivGameUI::showEndMenu() {
     orb::Director* director = orb::Director::getInstance();
-    const orb::Vec2 o = director->getVisibleOrigin();
     const float m = float(kW) / 9.0f;
     const float d = 1.5f * m;
     endMenu = EndMenu{};
@@ -203,11 +227,10 @@ void KivGameUI::showEndMenu() {
     endMenu.backdrop = backdrop.get();
     addChild(backdrop.get());
 
+    // Every position and scale is set by layoutEndMenu, for the view's shape.
     // 4. Title; its letters close in from far apart.
-    const orb::Vec2 titlePos = o + orb::Vec2(4.5f * m, 13.0f * m);
     if (auto title = makeLabel("GAME OVER", kFontBlack, d)) {
         title->setTextColor(orb::Color4B(255, 240, 235, 255));
-        title->setPosition(titlePos);
         title->setLetterSpacing(float(kW * 0.1 * 7));
         orb::Label* t = title.get();
         runAction(orb::eased(orb::valueTween(0.78, float(kW * 0.1 * 7), 0.0f,
@@ -216,57 +239,46 @@ void KivGameUI::showEndMenu() {
         endMenu.title = t;
         addChild(t);
 
-        // 5. Two glitch copies behind the backdrop, jittering around the title.
-        const float k = float(kW * 0.1 * 0.07);
+        // 5. Two glitch copies behind the backdrop, jittering around the title (layoutEndMenu).
         const struct {
             orb::Color3B color;
-            orb::Vec2 offsets[4];
             orb::Label** slot;
         } copies[] = {
-            {orb::Color3B(255, 0, 100), {{k, -k}, {-k, k}, {k, k}, {-k, -k}}, &endMenu.glitchRed},
-            {orb::Color3B(10, 100, 255), {{k, k}, {-k, -k}, {k, -k}, {-k, k}}, &endMenu.glitchBlue},
+            {orb::Color3B(255, 0, 100), &endMenu.glitchRed},
+            {orb::Color3B(10, 100, 255), &endMenu.glitchBlue},
         };
         for (const auto& c : copies) {
             auto copy = makeLabel("GAME OVER", kFontBlack, d);
             if (!copy) continue;
-            copy->setScaleX(t->getScaleX());
-            copy->setScaleY(t->getScaleY());
-            copy->setPosition(t->getPosition());
             copy->setBlendFunc(orb::BlendFunc::ADDITIVE);
             // Reduced flashing keeps the additive copies dim.
             copy->setColor(Kiv::GD::Shared::getInstance()->getSettings().flashColor(
                 orb::Color3B(0, 0, 0), c.color));
-            std::vector<orb::ActionPtr> moves;
-            for (const orb::Vec2& off : c.offsets)
-                moves.push_back(orb::moveTo(0.05, titlePos + off));
-            copy->runAction(orb::repeatForever(orb::sequence(std::move(moves))).get());
             *c.slot = copy.get();
             addChild(copy.get(), -1);
         }
     }
 
-    // 6. Score block, left-aligned, at points of the HUD's own space (no visible origin).
+    // 6. Score block, left-aligned.
     const float small = float(static_cast<int>(m * 0.7f));
     const float big = float(static_cast<int>(2.0f * m));
     endMenu.bestText = format("%d", endMenu.best);
     const struct {
         std::string text;
         float size;
-        orb::Vec2 pos;
         orb::Label** slot;
     } rows[] = {
-        {"SCORE", small, {2 * m, 11 * m}, nullptr},
-        {format("%d", endMenu.score), big, {2 * m, 9.5f * m}, &endMenu.scoreLabel},
-        {"BEST", small, {2 * m, 8 * m}, nullptr},
-        {endMenu.bestText, big, {2 * m, 6.5f * m}, &endMenu.bestLabel},
+        {"SCORE", small, &endMenu.scoreTitle},
+        {format("%d", endMenu.score), big, &endMenu.scoreLabel},
+        {"BEST", small, &endMenu.bestTitle},
+        {endMenu.bestText, big, &endMenu.bestLabel},
     };
     for (const auto& r : rows) {
         auto l = makeLabel(r.text, kFontSemiBold, r.size);
         if (!l) continue;
         l->setTextColor(orb::Color4B(255, 255, 255, 255));
         l->setAnchorPoint(orb::Vec2(0.0f, 0.5f));
-        l->setPosition(r.pos);
-        if (r.slot) *r.slot = l.get();
+        *r.slot = l.get();
         addChild(l.get());
     }
 
@@ -288,19 +300,17 @@ void KivGameUI::showEndMenu() {
     // 8. Buttons on one row; they act on the figures of this moment.
     const int score = endMenu.score;
     const int best = std::max(endMenu.best, endMenu.score);
-    const float rowY = o.y + 3.5f * m;
     using TID = Kiv::Textures::ID;
     const struct {
         TID texture;
         bool animated;
-        float width, x;
         orb::MenuItem::Callback action;
         Kiv::UI::MISpriteSimple** slot;
     } buttons[] = {
-        {TID::BtnRepeat, false, 1.5f * d, o.x + 4.5f * m,
+        {TID::BtnRepeat, false,
          [this](orb::MenuItem*) { notify(GameEvent::GameReplay, json98::Json(0)); },
          &endMenu.replay},
-        {TID::BtnCrown, true, d, o.x + 4.5f * m + 2.5f * m,
+        {TID::BtnCrown, true,
          [best](orb::MenuItem*) {
              using LB = KivServices::GooglePlay::ID_LB;
              auto& play = KivServices::getInstance()->getGooglePlay();
@@ -308,7 +318,7 @@ void KivGameUI::showEndMenu() {
              play.lb_showLeaderboard(LB::Best);
          },
          &endMenu.leaderboard},
-        {TID::BtnShare, true, d, o.x + 4.5f * m - 2.5f * m,
+        {TID::BtnShare, true,
          [score](orb::MenuItem*) {
              KivHost::get().callShare(
                  shareText(score, Kiv::GD::Shared::getInstance()->getConst().settings.storeLink));
@@ -319,12 +329,10 @@ void KivGameUI::showEndMenu() {
         orb::Texture* texture = Kiv::Textures::get(b.texture);
         auto button = Kiv::UI::MISpriteSimple::create(texture, b.action, b.animated);
         if (!button) continue;
-        if (texture && texture->getPixelsWide() > 0)
-            button->setScale(b.width / float(texture->getPixelsWide()));
-        button->setPosition(b.x, rowY);
         *b.slot = button.get();
         addChild(button.get());
     }
+    layoutEndMenu();
     if (endMenu.replay)
         endMenu.replay->runAction(
             orb::repeatForever(
@@ -342,6 +350,66 @@ void KivGameUI::showEndMenu() {
     if (endMenu.replay) focus->setFocused(endMenu.replay->item);
     endMenu.focus = focus.get();
     addChild(focus.get());
+}
+
+void KivGameUI::layoutEndMenu() {
+    const Kiv::UI::ScreenFit fit = Kiv::UI::ScreenFit::current();
+    const float m = float(kW) / 9.0f;
+    const float d = 1.5f * m;
+    if (endMenu.title) {
+        const orb::Vec2 at = fit.at(4.5f * m, 13.0f * m);
+        endMenu.title->setPosition(at);
+        endMenu.title->setScale(fit.s);
+        const float k = float(kW * 0.1 * 0.07);
+        const struct {
+            orb::Label* copy;
+            orb::Vec2 offsets[4];
+        } copies[] = {
+            {endMenu.glitchRed, {{k, -k}, {-k, k}, {k, k}, {-k, -k}}},
+            {endMenu.glitchBlue, {{k, k}, {-k, -k}, {k, -k}, {-k, k}}},
+        };
+        for (const auto& c : copies) {
+            if (!c.copy) continue;
+            c.copy->setScaleX(endMenu.title->getScaleX());
+            c.copy->setScaleY(endMenu.title->getScaleY());
+            c.copy->setPosition(at);
+            std::vector<orb::ActionPtr> moves;
+            for (const orb::Vec2& off : c.offsets)
+                moves.push_back(orb::moveTo(0.05, at + off));
+            c.copy->stopAllActions();
+            c.copy->runAction(orb::repeatForever(orb::sequence(std::move(moves))).get());
+        }
+    }
+    const struct {
+        orb::Label* label;
+        orb::Vec2 point;
+    } rows[] = {
+        {endMenu.scoreTitle, {2 * m, 11 * m}},
+        {endMenu.scoreLabel, {2 * m, 9.5f * m}},
+        {endMenu.bestTitle, {2 * m, 8 * m}},
+        {endMenu.bestLabel, {2 * m, 6.5f * m}},
+    };
+    for (const auto& r : rows) {
+        if (!r.label) continue;
+        r.label->setPosition(fit.at(r.point));
+        r.label->setScale(fit.s);
+    }
+    const struct {
+        Kiv::UI::MISpriteSimple* button;
+        float width, x;
+    } buttons[] = {
+        {endMenu.replay, 1.5f * d, 4.5f * m},
+        {endMenu.leaderboard, d, 4.5f * m + 2.5f * m},
+        {endMenu.share, d, 4.5f * m - 2.5f * m},
+    };
+    for (const auto& b : buttons) {
+        if (!b.button) continue;
+        const auto* image = dynamic_cast<const orb::Sprite*>(b.button->item->getNormalImage());
+        const orb::Texture* texture = image ? image->getTexture() : nullptr;
+        if (texture && texture->getPixelsWide() > 0)
+            b.button->setScale(b.width / float(texture->getPixelsWide()) * fit.s);
+        b.button->setPosition(fit.at(b.x, 3.5f * m));
+    }
 }
 
 void KivGameUI::fixResult() {

@@ -16,6 +16,7 @@
 #include "json98/Json.h"
 
 #include "scene/Node.h"
+#include "ui/ScreenFit.h"
 
 #include <string>
 #include <vector>
@@ -97,7 +98,9 @@ public:
         orb::Label* title = nullptr;
         orb::Label* glitchRed = nullptr;
         orb::Label* glitchBlue = nullptr;
+        orb::Label* scoreTitle = nullptr; // "SCORE"
         orb::Label* scoreLabel = nullptr;
+        orb::Label* bestTitle = nullptr; // "BEST"
         orb::Label* bestLabel = nullptr;
         std::string bestText; // what the best-score figure shows (kept even without a font)
         Kiv::UI::MISpriteSimple* replay = nullptr;
@@ -126,6 +129,11 @@ public:
     // Saves the game's score as "SCORE" when it beats the saved best, and submits it to the
     // leaderboard.
     void fixResult();
+    // Places the HUD (and the end panel, once built) for the view as it is now: the HUD by the
+    // visible corners, the panel on the design's 9:16 grid fitted to the view's shape.
+    void layout();
+    void onEnter() override;
+    void onExit() override;
 
     // 1 while the score must not grow (at creation and after GameEnd); the scene clears it.
     int gameOver = 1;
@@ -135,4 +143,10 @@ public:
     Level level;
     LineSlow lineSlow;
     EndMenu endMenu;
+
+private:
+    void layoutHud();
+    void layoutEndMenu();
+
+    Kiv::UI::ViewWatch viewWatch_;
 };

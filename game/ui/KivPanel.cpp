@@ -30,8 +30,6 @@ KivPanel::~KivPanel() = default;
 bool KivPanel::init(const std::string& titleText) {
     if (!orb::Layer::init()) return false;
     orb::Director* d = orb::Director::getInstance();
-    origin_ = d->getVisibleOrigin();
-    visible_ = d->getVisibleSize();
 
     auto backdrop = orb::LayerColor::create(kBackdrop);
     addChild(backdrop.get(), -1);
@@ -118,7 +116,13 @@ orb::Label* KivPanel::addLabel(const std::string& text, const char* font, float 
     if (!label) return nullptr; // the engine has logged why
     label->setAnchorPoint(anchor);
     label->setPosition(at);
-    (parent ? parent : this)->addChild(label.get());
+    if (parent) {
+        parent->addChild(label.get());
+        return label.get();
+    }
+    addChild(label.get());
+    placed_.push_back({label.get(), at, false});
+    layout();
     return label.get();
 }
 
@@ -130,9 +134,10 @@ Kiv::UI::MISprite* KivPanel::addButton(orb::Node* image, orb::Vec2 at,
         [](orb::Node* n) { MISpriteSimple::pressAnimation(n, kPressSec); },
         [](orb::Node* n) { MISpriteSimple::releaseAnimation(n, kPressSec); });
     if (!item) return nullptr;
-    item->setPosition(at);
     menu->addChild(item.get(), focusable ? 0 : 1); // small buttons over a row take its touches
     if (focusable) focusOrder.push_back(item.get());
+    placed_.push_back({item.get(), at, true});
+    layout();
     return item.get();
 }
 
@@ -147,6 +152,30 @@ Kiv::UI::MISprite* KivPanel::addBackButton() {
     backButton = addTextButton("BACK", 0.7f * kM, {centerX(), rowY(2.5f)},
                                [this](orb::MenuItem*) { close(); });
     return backButton;
+}
+
+void KivPanel::layout() {
+    const Kiv::UI::ScreenFit fit = Kiv::UI::ScreenFit::current();
+    // The menu carries the size, so the items' press animations scale from 1 within it.
+    if (menu) menu->setScale(fit.s);
+    for (const Placed& p : placed_) {
+        if (p.inMenu) {
+            p.node->setPosition(fit.at(p.at) * (1.0f / fit.s));
+        } else {
+            p.node->setPosition(fit.at(p.at));
+            p.node->setScale(fit.s);
+        }
+    }
+}
+
+void KivPanel::onEnter() {
+    orb::Layer::onEnter();
+    viewWatch_.start([this] { layout(); });
+}
+
+void KivPanel::onExit() {
+    viewWatch_.stop();
+    orb::Layer::onExit();
 }
 
 void KivPanel::focusButtons() {

@@ -4,7 +4,9 @@
 // closes it, like its BACK button; what was behind then hears its input again, and shows its
 // focus again (hidden meanwhile, so one focus frame is seen at a time).
 //
-// Subclasses build their rows in init and hand their buttons to the focus in the order made.
+// Subclasses build their rows in init, at points of the design's 9:16 grid, and hand their
+// buttons to the focus in the order made; the panel fits the grid to the view's shape
+// (Kiv::UI::ScreenFit) and does it again when the view changes shape.
 // Everything is owned through the tree; the pointers are views of children. Game time; main
 // thread only.
 #pragma once
@@ -12,6 +14,7 @@
 #include "scene/Event.h"
 #include "scene/Scene.h"
 #include "ui/MenuItem.h"
+#include "ui/ScreenFit.h"
 
 #include <functional>
 #include <string>
@@ -46,20 +49,26 @@ public:
     // Removes the panel and shows the hidden focus frames again; `onClose` runs first.
     void close();
 
-    // A button showing `text` (SemiBold, `sizePt`) centred at `at`, added to the focus order
-    // when `focusable`. Null without the font.
+    // A button showing `text` (SemiBold, `sizePt`) centred at the grid point `at`, added to the
+    // focus order when `focusable`. Null without the font.
     Kiv::UI::MISprite* addTextButton(const std::string& text, float sizePt, orb::Vec2 at,
                                      orb::MenuItem::Callback action, bool focusable = true);
-    // A button whose image is `image` (content size: the touch area), centred at `at`.
+    // A button whose image is `image` (content size: the touch area), centred at the grid point
+    // `at`.
     Kiv::UI::MISprite* addButton(orb::Node* image, orb::Vec2 at, orb::MenuItem::Callback action,
                                  bool focusable = true);
-    // A label (null without its font), a child of `parent` (the panel when null).
+    // A label (null without its font), a child of `parent` at `at` of its space; with no parent,
+    // a child of the panel at the grid point `at`.
     orb::Label* addLabel(const std::string& text, const char* font, float sizePt, orb::Vec2 at,
                          orb::Vec2 anchor = {0.5f, 0.5f}, orb::Node* parent = nullptr);
     // The BACK button near the bottom (closes the panel).
     Kiv::UI::MISprite* addBackButton();
     // Hands the focusable buttons to the focus, the first one focused.
     void focusButtons();
+    // Places every label and button of the panel for the view as it is now.
+    void layout();
+    void onEnter() override;
+    void onExit() override;
 
     // The KivPanel over `scene` drawn last (null when none is shown).
     static KivPanel* topOf(orb::Scene* scene);
@@ -77,11 +86,17 @@ protected:
     // A key the panel uses before the focus does (true: used). The back key closes.
     virtual bool onKey(orb::KeyCode key);
 
-    // Layout: the visible origin and size, and m = W / 9.
-    orb::Vec2 origin_;
-    orb::Size visible_;
+    // Grid units: m = W / 9; the middle column and a height `m` multiples of m above the bottom.
     static constexpr float kM = 40;
-    float centerX() const { return origin_.x + visible_.width * 0.5f; }
-    // A height `m` multiples of m above the visible bottom.
-    float rowY(float m) const { return origin_.y + m * kM; }
+    static constexpr float centerX() { return 4.5f * kM; }
+    static constexpr float rowY(float m) { return m * kM; }
+
+private:
+    struct Placed {
+        orb::Node* node; // a child of the panel or of its menu
+        orb::Vec2 at;    // grid point
+        bool inMenu;
+    };
+    std::vector<Placed> placed_;
+    Kiv::UI::ViewWatch viewWatch_;
 };

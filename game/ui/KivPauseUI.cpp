@@ -19,6 +19,7 @@
 #include "ui/Menu.h"
 #include "ui/MenuFocus.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -56,24 +57,19 @@ bool KivPauseUI::init(std::function<void()> onResumePressed, std::function<void(
     onResume_ = std::move(onResume);
     onMenu_ = std::move(onMenu);
     orb::Director* director = orb::Director::getInstance();
-    const orb::Vec2 o = director->getVisibleOrigin();
-    const orb::Size v = director->getVisibleSize();
-    const float cx = o.x + 0.5f * v.width;
 
-    auto layer = orb::LayerColor::create(orb::Color4B(0, 0, 0, kDimAlpha), v.width, v.height);
+    // Positions and scales are layout()'s.
+    auto layer = orb::LayerColor::create(orb::Color4B(0, 0, 0, kDimAlpha));
     if (!layer) return false;
-    layer->setPosition(o);
     dim = layer.get();
     addChild(dim);
 
     if (auto l = orb::Label::createWithTTF("PAUSED", kFontBlack, 1.5f * kM)) {
-        l->setPosition(cx, o.y + 11.5f * kM);
         l->setTextColor(orb::Color4B(255, 240, 235, 255));
         title = l.get();
         addChild(title);
     }
     if (auto l = orb::Label::createWithTTF("3", kFontBlack, 3.0f * kM)) {
-        l->setPosition(cx, o.y + 0.5f * v.height);
         countdown = l.get();
         addChild(countdown);
     }
@@ -88,18 +84,24 @@ bool KivPauseUI::init(std::function<void()> onResumePressed, std::function<void(
     std::vector<orb::RefPtr<orb::MenuItem>> keep; // until the menu owns them
     orb::Texture* play = Kiv::Textures::get(Kiv::Textures::ID::BtnPlay);
     if (auto image = play ? orb::Sprite::createWithTexture(play) : orb::RefPtr<orb::Sprite>()) {
+        // Scaled to the end panel's replay size inside a box of that size, so the press
+        // animation, which scales the item from 1, squashes it at that size.
+        const orb::Size s = image->getContentSize();
+        const float k = 2.25f * kM / std::max(1.0f, s.width);
+        auto box = orb::Node::create();
+        box->setContentSize({s.width * k, s.height * k});
+        box->setCascadeOpacityEnabled(true);
+        image->setScale(k);
+        image->setPosition(s.width * k * 0.5f, s.height * k * 0.5f);
+        box->addChild(image.get());
         auto item = Kiv::UI::MISprite::create(
-            image.get(), nullptr, nullptr,
+            box.get(), nullptr, nullptr,
             [this](orb::MenuItem*) {
                 if (onResumePressed_) onResumePressed_();
             },
             Kiv::UI::MISpriteSimple::kPressSec, press, release);
         if (item) {
-            // Placed by its centre, scaled to the end panel's replay size.
-            const orb::Size s = item->getContentSize();
             item->setAnchorPoint({0.5f, 0.5f});
-            item->setScale(2.25f * kM / std::max(1.0f, s.width));
-            item->setPosition(cx, o.y + 8.0f * kM);
             resumeItem = item.get();
             items.push_back(resumeItem);
             keep.emplace_back(resumeItem);
@@ -114,7 +116,6 @@ bool KivPauseUI::init(std::function<void()> onResumePressed, std::function<void(
             Kiv::UI::MISpriteSimple::kPressSec, press, release);
         if (item) {
             item->setAnchorPoint({0.5f, 0.5f});
-            item->setPosition(cx, o.y + 5.5f * kM);
             menuItem = item.get();
             items.push_back(menuItem);
             keep.emplace_back(menuItem);
@@ -122,11 +123,10 @@ bool KivPauseUI::init(std::function<void()> onResumePressed, std::function<void(
     }
     if (auto label = orb::Label::createWithTTF("SETTINGS", kFontSemiBold, 0.8f * kM)) {
         auto item = Kiv::UI::MISprite::create(
-            label.get(), nullptr, nullptr, [](orb::MenuItem*) { KivPanelSettings::show(); },
+            label.get(), nullptr, nullptr, [this](orb::MenuItem*) { showSettings(); },
             Kiv::UI::MISpriteSimple::kPressSec, press, release);
         if (item) {
             item->setAnchorPoint({0.5f, 0.5f});
-            item->setPosition(cx, o.y + 4.2f * kM);
             settingsItem = item.get();
             items.push_back(settingsItem);
             keep.emplace_back(settingsItem);
@@ -139,6 +139,7 @@ bool KivPauseUI::init(std::function<void()> onResumePressed, std::function<void(
     focus = keys.get();
     focus->setItems(items);
     addChild(focus);
+    layout();
 
     // Everything of the overlay runs on its own scheduler, at real speed: the main scheduler's
     // scaled step is scaled back.
@@ -156,6 +157,65 @@ bool KivPauseUI::init(std::function<void()> onResumePressed, std::function<void(
     hideAll();
     scheduleUpdate();
     return true;
+}
+
+void KivPauseUI::layout() {
+    const Kiv::UI::ScreenFit fit = Kiv::UI::ScreenFit::current();
+    fitScale_ = fit.s;
+    dim->setPosition(fit.origin);
+    dim->setContentSize(fit.visible);
+    if (title) {
+        title->setPosition(fit.at(4.5f * kM, 11.5f * kM));
+        if (shown_ && !counting_)
+            breathe();
+        else
+            title->setScale(fitScale_);
+    }
+    if (countdown) {
+        countdown->setPosition(fit.centerX(), fit.origin.y + 0.5f * fit.visible.height);
+        countdown->stopAllActions();
+        countdown->setScale(fitScale_);
+    }
+    // The buttons' menu carries the size, so the items' press animations scale from 1 within it.
+    buttons->setScale(fitScale_);
+    const struct {
+        orb::Node* item;
+        float yM;
+    } rows[] = {{resumeItem, 8.0f}, {menuItem, 5.5f}, {settingsItem, 4.2f}};
+    for (const auto& r : rows)
+        if (r.item) r.item->setPosition(fit.at(4.5f * kM, r.yM * kM) * (1.0f / fitScale_));
+}
+
+void KivPauseUI::breathe() {
+    // A slow breath on the title: the overlay is alive while the game is not.
+    title->stopAllActions();
+    title->setScale(fitScale_);
+    title->runAction(orb::repeatForever(
+        orb::sequence({orb::eased(orb::scaleTo(0.9, 1.06f * fitScale_), orb::Ease::SineInOut),
+                       orb::eased(orb::scaleTo(0.9, fitScale_), orb::Ease::SineInOut)})));
+}
+
+void KivPauseUI::onEnter() {
+    orb::Node::onEnter();
+    viewWatch_.start([this] { layout(); });
+}
+
+void KivPauseUI::onExit() {
+    viewWatch_.stop();
+    orb::Node::onExit();
+}
+
+void KivPauseUI::showSettings() {
+    KivPanelSettings* panel = KivPanelSettings::show();
+    if (!panel) return;
+    // Its rows would read through the title and the buttons: only the dimmed game stays behind.
+    if (title) title->setVisible(false);
+    buttons->setVisible(false);
+    panel->onClose = [this] {
+        if (!shown_ || counting_) return;
+        if (title) title->setVisible(true);
+        buttons->setVisible(true);
+    };
 }
 
 void KivPauseUI::hideAll() {
@@ -177,14 +237,7 @@ void KivPauseUI::showPaused() {
     // The keyboard starts on resume, the likeliest wish.
     focus->setFocused(resumeItem ? static_cast<orb::MenuItem*>(resumeItem)
                                  : static_cast<orb::MenuItem*>(menuItem));
-    if (title) {
-        // A slow breath on the title: the overlay is alive while the game is not.
-        title->stopAllActions();
-        title->setScale(1.0f);
-        title->runAction(orb::repeatForever(
-            orb::sequence({orb::eased(orb::scaleTo(0.9, 1.06f), orb::Ease::SineInOut),
-                           orb::eased(orb::scaleTo(0.9, 1.0f), orb::Ease::SineInOut)})));
-    }
+    if (title) breathe();
 }
 
 void KivPauseUI::startCountdown() {
@@ -206,12 +259,12 @@ void KivPauseUI::showFigure(int figure) {
     countdown->setVisible(true);
     countdown->setString(std::to_string(figure));
     countdown->stopAllActions();
-    countdown->setScale(1.6f);
+    countdown->setScale(1.6f * fitScale_);
     countdown->setOpacity(255);
-    countdown->runAction(
-        orb::spawn({orb::eased(orb::scaleTo(kCountdownStepSec, 1.0f), orb::Ease::ExponentialOut),
-                    orb::sequence({orb::delayTime(kCountdownStepSec * 0.6),
-                                   orb::fadeTo(kCountdownStepSec * 0.4, 60)})}));
+    countdown->runAction(orb::spawn(
+        {orb::eased(orb::scaleTo(kCountdownStepSec, fitScale_), orb::Ease::ExponentialOut),
+         orb::sequence({orb::delayTime(kCountdownStepSec * 0.6),
+                        orb::fadeTo(kCountdownStepSec * 0.4, 60)})}));
 }
 
 namespace {

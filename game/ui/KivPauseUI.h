@@ -11,6 +11,7 @@
 #pragma once
 
 #include "scene/Node.h"
+#include "ui/ScreenFit.h"
 
 #include <functional>
 #include <string>
@@ -50,6 +51,9 @@ public:
     void startCountdown();
     // Hides everything at once (no resume action).
     void hideAll();
+    // Opens the settings over the paused game, the overlay's title and buttons hidden until the
+    // panel closes.
+    void showSettings();
 
     bool isShown() const { return shown_; }
     bool isCountingDown() const { return counting_; }
@@ -59,6 +63,11 @@ public:
     bool endsNextStep() const;
 
     void update(float dt) override;
+    // Places everything for the view as it is now (the design's grid fitted to its shape);
+    // done again whenever the view changes shape.
+    void layout();
+    void onEnter() override;
+    void onExit() override;
 
     orb::LayerColor* dim = nullptr;
     orb::Label* title = nullptr;     // "PAUSED"; null without its font
@@ -71,7 +80,11 @@ public:
 
 private:
     void showFigure(int figure);
+    void breathe();
     std::string hookKey() const;
+
+    Kiv::UI::ViewWatch viewWatch_;
+    float fitScale_ = 1;
 
     orb::RefPtr<orb::Scheduler> ownScheduler_;
     orb::Scheduler* mainScheduler_ = nullptr;

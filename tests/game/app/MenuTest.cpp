@@ -68,9 +68,10 @@ protected:
     }
 };
 
-// With any visible origin the play button stays at (4.5·m, 5.5·m) of the layer, while the logo
-// and the four small buttons move with the origin; every button is as wide as the design says.
-TEST_F(MenuTest, PlayStaysInLayerSpaceWhileTheRestFollowsTheVisibleOrigin) {
+// At 9:16 every button stands where the design puts it and is as wide as it says. A frame that
+// crops the design area (narrower: 360x720, wider: 400x640) fits the design's grid to what is
+// visible: columns close in by fx = V.w / 360, rows by fy = V.h / 640, sizes by the smaller.
+TEST_F(MenuTest, ButtonsSitOnTheDesignsGridFittedToTheVisibleArea) {
     const struct { float frameW, frameH; } frames[] = {{360, 640}, {360, 720}, {400, 640}};
     for (const auto& f : frames) {
         SCOPED_TRACE(std::to_string(int(f.frameW)) + "x" + std::to_string(int(f.frameH)));
@@ -84,8 +85,11 @@ TEST_F(MenuTest, PlayStaysInLayerSpaceWhileTheRestFollowsTheVisibleOrigin) {
         }
         KivMenuMain* menu = startMenu();
         ASSERT_NE(menu, nullptr);
-
-        EXPECT_EQ(menu->playButton->getPosition(), orb::Vec2(4.5f * kM, 5.5f * kM));
+        const orb::Size v = d->getVisibleSize();
+        const float fx = v.width / 360, fy = v.height / 640, s = std::min(fx, fy);
+        if (f.frameW == 360 && f.frameH == 640) {
+            EXPECT_EQ(menu->playButton->getPosition(), orb::Vec2(4.5f * kM, 5.5f * kM));
+        }
         const struct {
             const orb::Node* node;
             orb::Vec2 pointM;
@@ -110,21 +114,20 @@ TEST_F(MenuTest, PlayStaysInLayerSpaceWhileTheRestFollowsTheVisibleOrigin) {
         for (size_t i = 0; i < std::size(placed); ++i) {
             SCOPED_TRACE("node " + std::to_string(i));
             ASSERT_NE(placed[i].node, nullptr);
-            // The play button alone is not shifted; the glitch copies start on the logo.
+            // The glitch copies start on the logo.
             const orb::Vec2 want =
-                placed[i].pointM * kM + (placed[i].node == menu->playButton ? orb::Vec2() : o);
+                o + orb::Vec2(placed[i].pointM.x * kM * fx, placed[i].pointM.y * kM * fy);
             EXPECT_NEAR(placed[i].node->getPosition().x, want.x, 2.6f);
             EXPECT_NEAR(placed[i].node->getPosition().y, want.y, 2.6f);
             if (placed[i].widthM > 0) {
                 ASSERT_NE(placed[i].texture, nullptr);
                 EXPECT_FLOAT_EQ(placed[i].node->getScale() *
                                     float(placed[i].texture->getPixelsWide()),
-                                placed[i].widthM * kM);
+                                placed[i].widthM * kM * s);
             }
         }
         // The logo is 8·m high; the glitch copies draw over it, in red and blue, additively.
-        EXPECT_FLOAT_EQ(menu->logo->getScale() * menu->logo->getContentSize().height, 8 * kM);
-        EXPECT_EQ(menu->logo->getPosition(), o + orb::Vec2(4.5f * kM, 11 * kM));
+        EXPECT_FLOAT_EQ(menu->logo->getScale() * menu->logo->getContentSize().height, 8 * kM * s);
         EXPECT_EQ(menu->logoRed->getColor(), (orb::Color3B{255, 0, 100}));
         EXPECT_EQ(menu->logoBlue->getColor(), (orb::Color3B{0, 100, 255}));
         EXPECT_EQ(menu->logoRed->getBlendFunc(), orb::BlendFunc::ADDITIVE);
