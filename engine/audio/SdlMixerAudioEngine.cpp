@@ -1,9 +1,12 @@
 // SdlMixerAudioEngine: the SDL_mixer backend (see internal/SdlMixerAudioEngine.h). The only
 // file of the engine that calls SDL_mixer. We pick channels ourselves (a channel is free when
 // no live instance owns it and the mixer says it is idle), so a volume is set before the first
-// sample is mixed and a channel is never shared by two ids. Main thread only.
+// sample is mixed and a channel is never shared by two ids. The mixer sums in float, which does
+// not clip, and the bus limiter runs on that sum in the mixer's post-mix hook (audio thread)
+// before SDL converts it for the device. Main thread only, but for that hook.
 #include "audio/internal/SdlMixerAudioEngine.h"
 
+#include "audio/internal/BusLimiter.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 
@@ -20,6 +23,11 @@ constexpr const char* kTag = "AUDIO";
 constexpr int kFrequency = 44100;
 constexpr int kChunkSamples = 1024; // ~23 ms: short enough for effects, long enough not to drop
 bool gMixerOpen = false;            // SDL_mixer is process-global: one backend at a time
+
+void limitBus(void* limiter, Uint8* stream, int len) {
+    static_cast<BusLimiter*>(limiter)->process(reinterpret_cast<float*>(stream),
+                                               size_t(len) / (2 * sizeof(float)), 2);
+}
 
 int mixerVolume(float v) {
     if (!(v == v)) return 0;
@@ -38,7 +46,8 @@ std::unique_ptr<SdlMixerAudioEngine> SdlMixerAudioEngine::open(std::string* whyN
     if (gMixerOpen) return fail("another SDL_mixer backend is open");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(SDL_GetError());
     const int formats = Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkSamples) != 0) {
+    // Float: the channels' sum may pass full scale until the limiter brings it back.
+    if (Mix_OpenAudio(kFrequency, AUDIO_F32SYS, 2, kChunkSamples) != 0) {
         std::string why = Mix_GetError();
         if (formats != 0) Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -49,11 +58,22 @@ std::unique_ptr<SdlMixerAudioEngine> SdlMixerAudioEngine::open(std::string* whyN
     }
     gMixerOpen = true;
     auto engine = std::make_unique<SdlMixerAudioEngine>(Key());
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) != 0 && format == AUDIO_F32SYS &&
+        channels == 2) {
+        engine->limiter_ = std::make_unique<BusLimiter>(frequency);
+        Mix_SetPostMix(limitBus, engine->limiter_.get());
+    } else {
+        ORB_LOGW(kTag, "the mixer is not float stereo; loud moments may clip");
+    }
     engine->ensureChannels(engine->max_);
+    engine->startedThisFrame_.reserve(size_t(engine->max_));
     return engine;
 }
 
 SdlMixerAudioEngine::~SdlMixerAudioEngine() {
+    Mix_SetPostMix(nullptr, nullptr); // the limiter goes with us
     Mix_HaltChannel(-1);
     live_.clear();
     chunks_.clear(); // before the device closes
@@ -109,8 +129,21 @@ void SdlMixerAudioEngine::sweep() {
 int SdlMixerAudioEngine::play2d(const std::string& path, bool loop, float volume,
                                 AudioGroup group) {
     sweep();
-    if (static_cast<int>(live_.size()) >= max_) return kInvalidAudioId;
     std::string key;
+    if (!loop) {
+        // The same file started again in this frame joins the instance already started.
+        const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+        for (Started& s : startedThisFrame_) {
+            auto it = live_.find(s.id);
+            if (s.key != full || it == live_.end() || it->second.group != group) continue;
+            s.count += 1;
+            s.loudest = std::max(s.loudest, volume);
+            it->second.volume = mergedVolume(s.loudest, s.count);
+            Mix_Volume(it->second.channel, mixerVolume(it->second.volume * getGroupVolume(group)));
+            return s.id;
+        }
+    }
+    if (static_cast<int>(live_.size()) >= max_) return kInvalidAudioId;
     Mix_Chunk* chunk = load(path, &key);
     if (chunk == nullptr) return kInvalidAudioId;
     int channel = -1;
@@ -128,6 +161,7 @@ int SdlMixerAudioEngine::play2d(const std::string& path, bool loop, float volume
         return kInvalidAudioId;
     }
     const int id = nextId_++;
+    if (!loop) startedThisFrame_.push_back(Started{key, id, 1, volume});
     live_[id] = Instance{channel, std::move(key), AudioState::Playing, volume, group};
     channelOwner_[static_cast<size_t>(channel)] = id;
     return id;
@@ -235,6 +269,9 @@ int SdlMixerAudioEngine::getActiveCount() const {
     return n;
 }
 
-void SdlMixerAudioEngine::update(float /*dt*/) { sweep(); }
+void SdlMixerAudioEngine::update(float /*dt*/) {
+    sweep();
+    startedThisFrame_.clear();
+}
 
 } // namespace orb

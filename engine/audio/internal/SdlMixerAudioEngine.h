@@ -7,9 +7,14 @@
 // (never the mixer's finished-callback, which runs on the audio thread), so finished channels
 // free their ids on the next call or `update`. Only one instance may be open at a time (the
 // mixer is process-global). Main thread only. Engine-internal: game code uses AudioEngine.h.
+//
+// Loud moments: a one-shot of a file already started since the last `update` (one frame) does
+// not start again; it returns that instance's id and makes it louder by mergedVolume. The sum of
+// every channel passes a BusLimiter before it reaches the device, so the output never clips.
 #pragma once
 
 #include "audio/AudioEngine.h"
+#include "audio/internal/BusLimiter.h"
 #include "audio/internal/NullAudioEngine.h" // kDefaultMaxAudioInstances
 
 #include <map>
@@ -83,6 +88,14 @@ private:
     void release(std::map<int, Instance>::iterator it);
     void ensureChannels(int n);
 
+    // A one-shot started since the last update, and the starts it stands for.
+    struct Started {
+        std::string key;
+        int id = kInvalidAudioId;
+        int count = 1;
+        float loudest = 0.0f;
+    };
+
     int max_ = kDefaultMaxAudioInstances;
     int channels_ = 0;
     int nextId_ = 0;
@@ -90,6 +103,8 @@ private:
     std::vector<int> channelOwner_; // channel -> id, or kInvalidAudioId
     std::unordered_map<std::string, ChunkPtr> chunks_;
     std::set<std::string> reported_; // paths whose failure was logged already
+    std::vector<Started> startedThisFrame_;
+    std::unique_ptr<BusLimiter> limiter_; // null when the mixer is not float stereo
 };
 
 } // namespace orb

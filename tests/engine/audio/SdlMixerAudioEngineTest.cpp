@@ -1,8 +1,9 @@
 // The SDL_mixer backend against a real (usually SDL's "dummy") audio device: playback ends and
 // frees ids, loops, pause and resume, the limit, volumes, decode-once caching, bad files, OGG
-// through the search paths, and the fallback to the null backend. Tests skip only when SDL
-// cannot open audio at all. The dummy driver consumes samples in real time, so waits poll
-// with a generous cap rather than asserting any duration.
+// through the search paths, starts of one file in one frame sharing an instance, the mix as the
+// device gets it (SDL's disk driver), and the fallback to the null backend.
+// Tests skip only when SDL cannot open audio at all. The dummy driver consumes samples in real
+// time, so waits poll with a generous cap rather than asserting any duration.
 #include "audio/internal/SdlMixerAudioEngine.h"
 
 #include "TestSounds.h"
@@ -10,18 +11,27 @@
 #include "support/LogCapture.h"
 
 #include "audio/AudioEngine.h"
+#include "audio/internal/BusLimiter.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace orb {
 namespace {
@@ -159,8 +169,11 @@ TEST_F(SdlMixer, FinishedOneShotsFreeTheirSlots) {
     audio_->setMaxInstances(2);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
+        // A frame apart: plays of one file in one frame would share an instance.
         ASSERT_GE(audio_->play2d(wavPath()), 0);
+        audio_->update(0.0f);
         ASSERT_GE(audio_->play2d(wavPath()), 0);
+        audio_->update(0.0f);
         EXPECT_EQ(audio_->play2d(wavPath()), kInvalidAudioId);
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (audio_->getActiveCount() > 0 && std::chrono::steady_clock::now() < limit)
@@ -209,6 +222,35 @@ TEST_F(SdlMixer, GroupVolumesMultiplyTheirInstancesOnly) {
     EXPECT_EQ(audio_->getChannelVolume(later), 0);
     audio_->setGroupVolume(AudioGroup::Music, 1.0f);
     audio_->setGroupVolume(AudioGroup::Effects, 1.0f);
+}
+
+// Nine bees exploding in one frame: one instance, a little louder than one start; the next frame
+// starts afresh; loops, other files and the other group never join.
+TEST_F(SdlMixer, StartsOfOneFileInOneFrameShareAnInstance) {
+    const int first = audio_->play2d(wavPath(), false, 0.5f);
+    ASSERT_GE(first, 0);
+    for (int i = 1; i < 9; ++i)
+        EXPECT_EQ(audio_->play2d(wavPath(), false, 0.5f), first) << i;
+    EXPECT_EQ(audio_->getActiveCount(), 1);
+    const int merged = audio_->getChannelVolume(first);
+    EXPECT_EQ(merged, int(std::lround(mergedVolume(0.5f, 9) * 128)));
+    EXPECT_GT(merged, 64);
+    EXPECT_LT(merged, 128);
+
+    const int loop = audio_->play2d(wavPath(), true, 0.5f);
+    const int music = audio_->play2d(wavPath(), false, 0.5f, AudioGroup::Music);
+    const int other = audio_->play2d(oggPath(), false, 0.5f);
+    for (int id : {loop, music, other}) {
+        EXPECT_GE(id, 0);
+        EXPECT_NE(id, first);
+    }
+    EXPECT_EQ(audio_->getActiveCount(), 4);
+
+    audio_->update(0.0f);
+    const int next = audio_->play2d(wavPath(), false, 0.5f);
+    EXPECT_GT(next, other);
+    EXPECT_EQ(audio_->getChannelVolume(next), 64);
+    audio_->stopAll();
 }
 
 TEST_F(SdlMixer, PreloadDecodesOnceForManyPlays) {
@@ -263,6 +305,61 @@ TEST_F(SdlMixer, OnlyOneMixerBackendAtATime) {
     std::string why;
     EXPECT_EQ(SdlMixerAudioEngine::open(&why), nullptr);
     EXPECT_FALSE(why.empty());
+}
+
+// The mix as the device gets it, through SDL's disk driver: nine starts of a loud file in one
+// frame and two more loud files on top would sum to four times full scale; the file written
+// must stay below full scale and still be loud.
+TEST(SdlMixerOutput, ALoudMomentNeverClips) {
+    const fs::path dir = fs::path(ORB_TEST_TMP) / "audio-disk";
+    fs::create_directories(dir);
+    const std::string a = (dir / "loud_a.wav").string();
+    const std::string b = (dir / "loud_b.wav").string();
+    ASSERT_TRUE(orbtest::writeTestWav(a, 0.3, 0.9f));
+    ASSERT_TRUE(orbtest::writeTestWav(b, 0.3, 0.9f));
+    const std::string out = (dir / "mix.raw").string();
+    fs::remove(out);
+    int format = 0;
+    {
+        orbtest::ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+        orbtest::ScopedEnv file("SDL_DISKAUDIOFILE", out.c_str());
+        std::string why;
+        auto audio = SdlMixerAudioEngine::open(&why);
+        if (!audio) GTEST_SKIP() << "no disk audio: " << why;
+        int frequency = 0, channels = 0;
+        Uint16 f = 0;
+        ASSERT_NE(Mix_QuerySpec(&frequency, &f, &channels), 0);
+        format = f;
+        for (int i = 0; i < 9; ++i)
+            audio->play2d(a, false, 0.5f);
+        audio->play2d(b, false, 1.0f);
+        audio->play2d(b, false, 1.0f, AudioGroup::Music);
+        audio->play2d(a, true, 1.0f); // a loop on top of it all
+        sleepMs(500);
+    }
+    std::ifstream in(out, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<float> samples;
+    if (format == AUDIO_F32SYS) {
+        samples.resize(bytes.size() / sizeof(float));
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    } else {
+        ASSERT_EQ(format, AUDIO_S16SYS);
+        std::vector<int16_t> s16(bytes.size() / 2);
+        std::memcpy(s16.data(), bytes.data(), s16.size() * 2);
+        for (int16_t v : s16)
+            samples.push_back(float(v) / 32768.0f);
+    }
+    ASSERT_GT(samples.size(), 44100u / 2) << "the disk driver wrote too little";
+    float peak = 0;
+    int clipped = 0;
+    for (float v : samples) {
+        peak = std::max(peak, std::fabs(v));
+        clipped += std::fabs(v) >= 0.999f ? 1 : 0;
+    }
+    EXPECT_EQ(clipped, 0);
+    EXPECT_LT(peak, 0.999f);
+    EXPECT_GT(peak, 0.8f);
 }
 
 TEST(DefaultAudioEngine, FallsBackToNullWithOneLogLine) {

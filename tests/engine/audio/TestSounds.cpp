@@ -1,4 +1,4 @@
-// Test sound writers (see TestSounds.h). Quiet tones, not silence, so an encoder cannot reduce
+// Test sound writers (see TestSounds.h). Tones, not silence, so an encoder cannot reduce
 // them to nothing. The OGG goes through the asset generator's own encoder.
 #include "TestSounds.h"
 
@@ -20,7 +20,9 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-float sample(long i) { return 0.1f * std::sin(2.0f * 3.14159265f * 440.0f * i / kRate); }
+float sample(long i, float amplitude = 0.1f) {
+    return amplitude * std::sin(2.0f * 3.14159265f * 440.0f * i / kRate);
+}
 
 void put(std::vector<unsigned char>& b, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i)
@@ -29,7 +31,7 @@ void put(std::vector<unsigned char>& b, uint32_t v, int bytes) {
 
 } // namespace
 
-bool writeTestWav(const std::string& path, double sec) {
+bool writeTestWav(const std::string& path, double sec, float amplitude) {
     const auto n = static_cast<uint32_t>(sec * kRate);
     std::vector<unsigned char> b;
     b.insert(b.end(), {'R', 'I', 'F', 'F'});
@@ -45,7 +47,7 @@ bool writeTestWav(const std::string& path, double sec) {
     b.insert(b.end(), {'d', 'a', 't', 'a'});
     put(b, n * 2, 4);
     for (uint32_t i = 0; i < n; ++i)
-        put(b, static_cast<uint16_t>(static_cast<int16_t>(sample(i) * 32767.0f)), 2);
+        put(b, static_cast<uint16_t>(static_cast<int16_t>(sample(i, amplitude) * 32767.0f)), 2);
     File f(std::fopen(path.c_str(), "wb"));
     return f && std::fwrite(b.data(), 1, b.size(), f.get()) == b.size();
 }

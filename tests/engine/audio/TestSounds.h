@@ -6,8 +6,9 @@
 
 namespace orbtest {
 
-// Writes a 16-bit mono 44.1 kHz WAV of `sec` seconds of a quiet tone; false on I/O failure.
-bool writeTestWav(const std::string& path, double sec);
+// Writes a 16-bit mono 44.1 kHz WAV of `sec` seconds of a tone peaking at `amplitude` (full
+// scale 1; quiet by default); false on I/O failure.
+bool writeTestWav(const std::string& path, double sec, float amplitude = 0.1f);
 // Writes a mono 44.1 kHz OGG Vorbis of `sec` seconds of a quiet tone; false on failure.
 bool writeTestOgg(const std::string& path, double sec);
 
