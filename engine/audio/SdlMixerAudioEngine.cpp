@@ -6,6 +6,7 @@
 // before SDL converts it for the device. Main thread only, but for that hook.
 #include "audio/internal/SdlMixerAudioEngine.h"
 
+#include "audio/internal/AlsaQuiet.h"
 #include "audio/internal/BusLimiter.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
@@ -44,6 +45,8 @@ std::unique_ptr<SdlMixerAudioEngine> SdlMixerAudioEngine::open(std::string* whyN
         return std::unique_ptr<SdlMixerAudioEngine>();
     };
     if (gMixerOpen) return fail("another SDL_mixer backend is open");
+    // The probe is where a machine with no sound card makes ALSA print; our one line says it.
+    const AlsaQuiet quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(SDL_GetError());
     const int formats = Mix_Init(MIX_INIT_OGG);
     // Float: the channels' sum may pass full scale until the limiter brings it back.

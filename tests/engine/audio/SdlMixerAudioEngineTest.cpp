@@ -1,7 +1,7 @@
 // The SDL_mixer backend against a real (usually SDL's "dummy") audio device: playback ends and
 // frees ids, loops, pause and resume, the limit, volumes, decode-once caching, bad files, OGG
 // through the search paths, starts of one file in one frame sharing an instance, the mix as the
-// device gets it (SDL's disk driver), and the fallback to the null backend.
+// device gets it (SDL's disk driver), a quiet ALSA probe, and the fallback to the null backend.
 // Tests skip only when SDL cannot open audio at all. The dummy driver consumes samples in real
 // time, so waits poll with a generous cap rather than asserting any duration.
 #include "audio/internal/SdlMixerAudioEngine.h"
@@ -360,6 +360,33 @@ TEST(SdlMixerOutput, ALoudMomentNeverClips) {
     EXPECT_EQ(clipped, 0);
     EXPECT_LT(peak, 0.999f);
     EXPECT_GT(peak, 0.8f);
+}
+
+// A machine with no sound card: ALSA's probe prints its own lines to stderr unless silenced;
+// the one line saying that there is no device is ours, and stderr gets nothing else.
+TEST(SdlMixerOutput, AFailedAlsaProbePrintsNothingOfItsOwn) {
+    const std::string err = (fs::path(ORB_TEST_TMP) / "alsa-stderr.txt").string();
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    ASSERT_GE(saved, 0);
+    FILE* sink = std::fopen(err.c_str(), "w");
+    ASSERT_NE(sink, nullptr);
+    dup2(fileno(sink), STDERR_FILENO);
+    std::string backend;
+    orbtest::LogCapture log;
+    {
+        orbtest::ScopedEnv driver("SDL_AUDIODRIVER", "alsa");
+        backend = createDefaultAudioEngine()->backendName();
+    }
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::fclose(sink);
+    std::ifstream in(err);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "");
+    if (backend != "null") GTEST_SKIP() << "this machine has a sound card";
+    EXPECT_EQ(log.lines.size(), 1u) << log.dump();
 }
 
 TEST(DefaultAudioEngine, FallsBackToNullWithOneLogLine) {
