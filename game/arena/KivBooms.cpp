@@ -8,7 +8,9 @@
 #include "arena/KivBooms.h"
 
 #include "arena/Pancake.h"
+#include "data/GD.h"
 #include "data/KivGameSounds.h"
+#include "data/Settings.h"
 #include "data/Textures.h"
 
 #include "base/Log.h"
@@ -113,7 +115,10 @@ void KivBooms::buildSet(ExplosionSet& set) {
                                              orb::Color4F{1, 1, 0, 1}, 1.0f, 40, false, true);
     auto ring3 = Kiv::Other::Pancake::create(0.1f * kW, 0.02f * kW, 0.002f * kW,
                                              orb::Color4F{1, 1, 0.5f, 1}, 1.0f, 40, false, false);
-    // Constant, valid rings: create cannot refuse them.
+    // Constant, valid rings: create cannot refuse them. The two yellow discs are flashes: their
+    // opacity follows the reduced-flashing setting, so it must reach their drawing.
+    ring2->setCascadeOpacityEnabled(true);
+    ring3->setCascadeOpacityEnabled(true);
     set.ring1 = ring1.get();
     set.ring2 = ring2.get();
     set.ring3 = ring3.get();
@@ -139,6 +144,9 @@ void KivBooms::runExplosion(const json98::Json& boom) {
     const float t2 = 0.4f * t;
 
     const float rotation = static_cast<float>(lrand48() % 20) / 19.0f * 4.0f;
+    // The skeletal flash (two images) and the two yellow discs light up the screen over each
+    // other; the red ring does not.
+    const uint8_t flash = Kiv::GD::Shared::getInstance()->getSettings().flashOpacity(4);
     if (orb::skeleton::ArmatureDisplay* armature = set.armature) {
         armature->setPosition(p);
         armature->setVisible(true);
@@ -146,7 +154,9 @@ void KivBooms::runExplosion(const json98::Json& boom) {
             state->setPlayTimes(1);
             state->setTimeScale(state->getTotalTime() / t2);
         }
-        armature->runAction(orb::sequence({orb::fadeTo(0.1, 255), orb::delayTime(0.8 * t2),
+        // The fade in starts from where the last explosion left it (fully lit before the first).
+        if (armature->getOpacity() > flash) armature->setOpacity(flash);
+        armature->runAction(orb::sequence({orb::fadeTo(0.1, flash), orb::delayTime(0.8 * t2),
                                            orb::fadeTo(0.2 * t2, 0), orb::hide()}));
         armature->setRotation(rotation);
         tintSlot(armature, "exp_1");
@@ -167,6 +177,8 @@ void KivBooms::runExplosion(const json98::Json& boom) {
         ring->setPosition(p);
         ring->setScale(k);
     }
+    set.ring2->setOpacity(flash);
+    set.ring3->setOpacity(flash);
     set.ring1->duration = t;
     set.ring2->duration = 0.6f * t;
     set.ring3->duration = t2;

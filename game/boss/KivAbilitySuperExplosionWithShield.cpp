@@ -11,6 +11,8 @@
 #include "arena/Pancake.h"
 #include "core/KivHero.h"
 #include "data/Func.h"
+#include "data/GD.h"
+#include "data/Settings.h"
 #include "data/Textures.h"
 
 #include "render/BlendFunc.h"
@@ -102,6 +104,8 @@ void KivAbilitySuperExplosionWithShield::run() {
 
 void KivAbilitySuperExplosionWithShield::warn() {
     warning = true;
+    // The warning's blinks are the attack's flashes: dimmed with reduced flashing.
+    shieldBeam->setOpacity(Kiv::GD::Shared::getInstance()->getSettings().flashOpacity());
     shieldBeam->setVisible(true);
     shieldBeam->runAction(
         orb::eased(orb::blink(kWarningSec, kWarningBlinks), orb::Ease::ExponentialOut).get());
@@ -122,6 +126,9 @@ void KivAbilitySuperExplosionWithShield::rage() {
     runAction(orb::eased(orb::rotateBy(kRageSec, sweep), orb::Ease::QuadraticInOut).get());
     shieldBeam->runAction(
         orb::eased(orb::rotateBy(kRageSec, sweep), orb::Ease::QuadraticInOut).get());
+    // The standing beam is the danger and shows in full; a dimmed warning grows into it rather
+    // than switching on at once.
+    if (shieldBeam->getOpacity() < 255) shieldBeam->runAction(orb::fadeTo(kBeamRiseSec, 255).get());
 
     const float interval = rings[0]->duration / static_cast<float>(kRingCount);
     for (int i = 0; i < kRingCount; ++i) {

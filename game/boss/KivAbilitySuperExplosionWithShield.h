@@ -34,6 +34,8 @@ public:
     static constexpr float kSweepDeg = 370.0f;      // the sweep, less 0 .. 69 degrees
     static constexpr long kSweepChoices = 70;
     static constexpr int kBeamZ = 6; // in the game layer, above the boss
+    // With reduced flashing, the dimmed warning beam rises to full over this at the rage.
+    static constexpr float kBeamRiseSec = 0.5f;
 
     // Allocates and initialises the ability for `hero`; null when init fails.
     static orb::RefPtr<KivAbilitySuperExplosionWithShield> createAbility(KivHero* hero) {

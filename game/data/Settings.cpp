@@ -163,6 +163,13 @@ orb::Color3B Settings::flashColor(orb::Color3B rest, orb::Color3B flash) const {
     return {mix(rest.r, flash.r), mix(rest.g, flash.g), mix(rest.b, flash.b)};
 }
 
+uint8_t Settings::flashOpacity(int layers) const {
+    if (!reducedFlashing_) return 255;
+    // n layers of opacity a cover what lies beneath by 1 - (1 - a)^n.
+    const double each = 1.0 - std::pow(1.0 - double(kReducedFlashShare), 1.0 / std::max(layers, 1));
+    return uint8_t(std::lround(255.0 * each));
+}
+
 float Settings::getShakeScale() const {
     switch (shake_) {
     case Shake::Off: return 0.0f;

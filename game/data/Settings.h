@@ -57,6 +57,10 @@ public:
     // flashing only kReducedFlashShare of the way (the glitch copies of titles, the backdrop's
     // tints). Black as `rest` dims an additive copy.
     orb::Color3B flashColor(orb::Color3B rest, orb::Color3B flash) const;
+    // The opacity each of `layers` images of one flash, drawn over each other, shows at: 255, or
+    // with reduced flashing so little that together they reach only kReducedFlashShare of the
+    // light (the explosions' flash and discs, the super explosion's beam).
+    uint8_t flashOpacity(int layers = 1) const;
     // "off", "half", "full" (the file's words).
     static const char* shakeName(Shake shake);
 
