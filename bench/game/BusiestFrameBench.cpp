@@ -10,6 +10,9 @@
 // frames with no game event and no explosion request (steady) and in the others, the peak, and
 // draw calls (most and mean). The label names the attack and the second. Uses the generated
 // assets; the choice is made anew on every run, so new attacks are surveyed as they land.
+// VELTRANIX_BUSIEST="Aim 2061" skips the survey and measures that attack from that frame, so an
+// instruction count (valgrind --tool=callgrind --instr-atstart=no, which sees only the measured
+// frames of BM_BusiestSecondInstructions) compares the same frames before and after a change.
 #include "AllocCounter.h"
 #include "app/KivGameScene.h"
 #include "boss/AbilityNames.h"
@@ -30,10 +33,25 @@
 
 #include <benchmark/benchmark.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BUSIEST_INSTRUMENT(on)                                                                     \
+    do {                                                                                           \
+        if (on)                                                                                    \
+            CALLGRIND_START_INSTRUMENTATION;                                                       \
+        else                                                                                       \
+            CALLGRIND_STOP_INSTRUMENTATION;                                                        \
+    } while (0)
+#else
+#define BUSIEST_INSTRUMENT(on) ((void)(on))
+#endif
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,6 +177,16 @@ const std::vector<Busiest>& survey() {
 }
 
 const Busiest& busiestOfAll() {
+    static std::optional<Busiest> pinned = []() -> std::optional<Busiest> {
+        const char* env = std::getenv("VELTRANIX_BUSIEST");
+        if (!env) return std::nullopt;
+        std::string text(env);
+        const size_t space = text.find(' ');
+        const auto id = Kiv::Abilities::fromName(text.substr(0, space));
+        if (!id || space == std::string::npos) return std::nullopt;
+        return Busiest{*id, std::atoi(text.c_str() + space + 1), 0};
+    }();
+    if (pinned) return *pinned;
     const auto& all = survey();
     return *std::max_element(all.begin(), all.end(), [](const Busiest& a, const Busiest& b) {
         return a.surveyUs < b.surveyUs;
@@ -167,13 +195,15 @@ const Busiest& busiestOfAll() {
 
 std::string label(const Busiest& b) {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%s from %.2f s (survey %.1f us)",
-                  Kiv::Abilities::name(b.attack), b.fromFrame / 60.0, b.surveyUs);
+    std::snprintf(buf, sizeof buf, "%s from %.2f s, frame %d (survey %.1f us)",
+                  Kiv::Abilities::name(b.attack), b.fromFrame / 60.0, b.fromFrame, b.surveyUs);
     return buf;
 }
 
-// Replays `b`'s second into `renderer` once per iteration.
-void measure(benchmark::State& state, const Busiest& b, orb::Renderer& renderer) {
+// Replays `b`'s second into `renderer` once per iteration; `instrument` lets callgrind count
+// the measured frames alone.
+void measure(benchmark::State& state, const Busiest& b, orb::Renderer& renderer,
+             bool instrument = false) {
     uint64_t frames = 0, allocs = 0, steadyFrames = 0, steadyAllocs = 0, peak = 0;
     uint64_t drawCalls = 0, maxDrawCalls = 0, maxQuads = 0;
     double cpu = 0;
@@ -187,7 +217,9 @@ void measure(benchmark::State& state, const Busiest& b, orb::Renderer& renderer)
             const uint64_t events0 = g->events();
             const uint64_t a0 = bench::allocationCount();
             const double c0 = threadCpuSec();
+            BUSIEST_INSTRUMENT(instrument);
             g->step();
+            BUSIEST_INSTRUMENT(false);
             cpu += threadCpuSec() - c0;
             const uint64_t n = bench::allocationCount() - a0;
             allocs += n;
@@ -240,6 +272,13 @@ void BM_BusiestSecondHeadless(benchmark::State& state) {
     measure(state, busiestOfAll(), *renderer);
 }
 BENCHMARK(BM_BusiestSecondHeadless)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// The same second once, for an instruction count under callgrind (see the top of the file).
+void BM_BusiestSecondInstructions(benchmark::State& state) {
+    auto renderer = orb::createCountingRenderer();
+    measure(state, busiestOfAll(), *renderer, true);
+}
+BENCHMARK(BM_BusiestSecondInstructions)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same second drawn by the GL backend into an offscreen 540x960 surface (Mesa), each frame
 // finished before the next.
