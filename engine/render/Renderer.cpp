@@ -13,14 +13,34 @@
 #include "scene/Director.h"
 #include "scene/Scene.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace orb {
 
 Renderer::Renderer() {
-    vertices_.reserve(4096);
-    slots_.reserve(4096);
-    indices_.reserve(6144);
+    vertices_.resize(4096);
+    slots_.resize(4096);
+    indices_.resize(6144);
+    // tl, bl, tr / tr, bl, br of every quad a batch can hold, from vertex 0.
+    quadPattern_.resize(kMaxBatchVertices / 4 * 6);
+    for (size_t q = 0; q < kMaxBatchVertices / 4; ++q) {
+        const auto v = static_cast<uint16_t>(q * 4);
+        const uint16_t corners[6] = {0, 1, 2, 2, 1, 3};
+        for (size_t k = 0; k < 6; ++k)
+            quadPattern_[q * 6 + k] = uint16_t(v + corners[k]);
+    }
+}
+
+void Renderer::reserveBatch(size_t vertexCount, size_t indexCount) {
+    // The buffers only ever grow (to the largest batch seen), so a steady frame neither
+    // allocates nor initialises what it is about to overwrite.
+    const size_t v = vertexCount_ + vertexCount, i = indexCount_ + indexCount;
+    if (v > vertices_.size()) {
+        vertices_.resize(std::max(v, vertices_.size() * 2));
+        slots_.resize(vertices_.size());
+    }
+    if (i > indices_.size()) indices_.resize(std::max(i, indices_.size() * 2));
 }
 
 Renderer::~Renderer() { releaseBatchTextures(); }
@@ -45,9 +65,8 @@ void Renderer::setSurface(const RenderSurface& surface) { surface_ = surface; }
 
 void Renderer::beginFrame(const Color4F& clear) {
     // Whatever was queued outside a frame is dropped: the clear would hide it anyway.
-    vertices_.clear();
-    slots_.clear();
-    indices_.clear();
+    vertexCount_ = 0;
+    indexCount_ = 0;
     releaseBatchTextures();
     batchOpen_ = false;
     frame_ = {};
@@ -92,7 +111,7 @@ uint8_t Renderer::ensureBatch(Texture* texture, const BlendFunc& blend, size_t v
         while (texture && slot < batchTextureCount_ && batchTextures_[slot] != texture)
             ++slot;
         const bool full = slot == kMaxBatchTextures;
-        if (full || !(blend == batchBlend_) || vertices_.size() + vertexCount > kMaxBatchVertices) {
+        if (full || !(blend == batchBlend_) || vertexCount_ + vertexCount > kMaxBatchVertices) {
             closeBatch();
             slot = 0;
         }
@@ -115,7 +134,7 @@ uint8_t Renderer::ensureBatch(Texture* texture, const BlendFunc& blend, size_t v
 
 void Renderer::closeBatch() {
     if (!batchOpen_) return;
-    if (!indices_.empty()) {
+    if (indexCount_ > 0) {
         Batch b;
         b.texture = batchTextures_[0];
         b.textures = batchTextures_.data();
@@ -124,15 +143,14 @@ void Renderer::closeBatch() {
         b.blend = batchBlend_;
         b.vertices = vertices_.data();
         b.slots = slots_.data();
-        b.vertexCount = vertices_.size();
+        b.vertexCount = vertexCount_;
         b.indices = indices_.data();
-        b.indexCount = indices_.size();
+        b.indexCount = indexCount_;
         backendDraw(b);
         ++frame_.drawCalls;
     }
-    vertices_.clear();
-    slots_.clear();
-    indices_.clear();
+    vertexCount_ = 0;
+    indexCount_ = 0;
     releaseBatchTextures();
     batchOpen_ = false;
 }
@@ -141,28 +159,42 @@ Quad* Renderer::allocQuads(Texture* texture, const BlendFunc& blend, size_t coun
     assert(count * 4 <= kMaxBatchVertices && "split large quad runs");
     if (count == 0 || count * 4 > kMaxBatchVertices) return nullptr;
     const uint8_t slot = ensureBatch(texture, blend, count * 4);
-    const size_t base = vertices_.size();
-    vertices_.resize(base + count * 4);
-    slots_.resize(base + count * 4, slot);
-    const size_t ibase = indices_.size();
-    indices_.resize(ibase + count * 6);
-    uint16_t* idx = indices_.data() + ibase;
-    for (size_t q = 0; q < count; ++q) {
-        const auto v = static_cast<uint16_t>(base + q * 4);
-        // tl, bl, tr / tr, bl, br
-        idx[0] = v;
-        idx[1] = uint16_t(v + 1);
-        idx[2] = uint16_t(v + 2);
-        idx[3] = uint16_t(v + 2);
-        idx[4] = uint16_t(v + 1);
-        idx[5] = uint16_t(v + 3);
-        idx += 6;
-    }
+    reserveBatch(count * 4, count * 6);
+    const size_t base = vertexCount_;
+    uint8_t* slots = slots_.data() + base;
+    // Most runs are one sprite: four stores beat a call to memset.
+    if (count == 1)
+        slots[0] = slots[1] = slots[2] = slots[3] = slot;
+    else
+        std::fill_n(slots, count * 4, slot);
+    uint16_t* idx = indices_.data() + indexCount_;
+    const uint16_t* pattern = quadPattern_.data();
+    const auto b = static_cast<uint16_t>(base);
+    for (size_t i = 0; i < count * 6; ++i)
+        idx[i] = uint16_t(b + pattern[i]);
+    vertexCount_ += count * 4;
+    indexCount_ += count * 6;
     frame_.quads += uint32_t(count);
     frame_.triangles += uint32_t(count * 2);
     frame_.vertices += uint32_t(count * 4);
     static_assert(sizeof(Quad) == 4 * sizeof(Vertex), "a quad is four packed vertices");
     return reinterpret_cast<Quad*>(vertices_.data() + base);
+}
+
+Renderer::TriangleSpan Renderer::allocTriangles(Texture* texture, const BlendFunc& blend,
+                                                size_t vertexCount, size_t indexCount) {
+    assert(vertexCount <= kMaxBatchVertices && indexCount % 3 == 0 && "a whole mesh that fits");
+    if (vertexCount == 0 || indexCount < 3 || vertexCount > kMaxBatchVertices) return {};
+    const uint8_t slot = ensureBatch(texture, blend, vertexCount);
+    reserveBatch(vertexCount, indexCount);
+    TriangleSpan span{vertices_.data() + vertexCount_, indices_.data() + indexCount_,
+                      static_cast<uint16_t>(vertexCount_)};
+    std::fill_n(slots_.data() + vertexCount_, vertexCount, slot);
+    vertexCount_ += vertexCount;
+    indexCount_ += indexCount;
+    frame_.triangles += uint32_t(indexCount / 3);
+    frame_.vertices += uint32_t(vertexCount);
+    return span;
 }
 
 void Renderer::addQuads(Texture* texture, const BlendFunc& blend, const Quad* quads, size_t count) {
@@ -194,16 +226,10 @@ void Renderer::addTriangles(Texture* texture, const BlendFunc& blend, const Vert
             return;
         }
     }
-    const uint8_t slot = ensureBatch(texture, blend, vertexCount);
-    const auto base = static_cast<uint16_t>(vertices_.size());
-    vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
-    slots_.resize(vertices_.size(), slot);
-    const size_t ibase = indices_.size();
-    indices_.resize(ibase + whole);
+    const TriangleSpan span = allocTriangles(texture, blend, vertexCount, whole);
+    std::copy_n(vertices, vertexCount, span.vertices);
     for (size_t i = 0; i < whole; ++i)
-        indices_[ibase + i] = uint16_t(base + indices[i]);
-    frame_.triangles += uint32_t(whole / 3);
-    frame_.vertices += uint32_t(vertexCount);
+        span.indices[i] = uint16_t(span.base + indices[i]);
 }
 
 bool Renderer::readPixels(int, int, int, int, std::vector<uint8_t>&) { return false; }

@@ -110,6 +110,17 @@ public:
     // Reserves `count` quads in the current batch and returns them for the caller to fill
     // (avoids a copy for particles and glyphs). Valid until the next renderer call.
     Quad* allocQuads(Texture* texture, const BlendFunc& blend, size_t count);
+    // Room for a mesh in the current batch, for a caller that builds its indices itself and
+    // knows them valid (they are not checked): `vertexCount` vertices to fill and `indexCount`
+    // (a multiple of three) indices, each written as `base` + the vertex's number in the mesh.
+    // All null when the mesh is empty or larger than a batch. Valid until the next renderer call.
+    struct TriangleSpan {
+        Vertex* vertices = nullptr;
+        uint16_t* indices = nullptr;
+        uint16_t base = 0;
+    };
+    TriangleSpan allocTriangles(Texture* texture, const BlendFunc& blend, size_t vertexCount,
+                                size_t indexCount);
 
     // --- counters --------------------------------------------------------------------------
     // Counters since beginFrame (draw calls count closed batches only).
@@ -159,10 +170,17 @@ private:
     uint8_t ensureBatch(Texture* texture, const BlendFunc& blend, size_t vertexCount);
     void closeBatch();
     void releaseBatchTextures();
+    // Makes room for that many more vertices and indices in the open batch.
+    void reserveBatch(size_t vertexCount, size_t indexCount);
 
+    // The open batch is the first vertexCount_ / indexCount_ entries; the rest is kept room.
     std::vector<Vertex> vertices_;
     std::vector<uint8_t> slots_;
     std::vector<uint16_t> indices_;
+    size_t vertexCount_ = 0;
+    size_t indexCount_ = 0;
+    // The indices of consecutive quads from vertex 0; a run of quads adds its first vertex.
+    std::vector<uint16_t> quadPattern_;
     std::array<Texture*, kMaxBatchTextures> batchTextures_{}; // retained
     size_t batchTextureCount_ = 0;
     bool batchUntextured_ = false;
