@@ -105,6 +105,26 @@ void DrawNode::drawPolygon(const Vec2* pts, int count, const Color4F& fill, floa
     }
 }
 
+void DrawNode::drawRing(const Vec2* unit, int count, float radius, float borderWidth,
+                        const Color4F& color) {
+    if (!unit || count < 3 || borderWidth <= 0) return;
+    if (points_.size() + ringVertices_ + size_t(count) * 2 > kMaxVertices) {
+        ORB_LOGW("RENDER", "DrawNode full; ring of %d points dropped", count);
+        return;
+    }
+    const Color4F bc = premultiply(color);
+    if (bc.a <= 0) return;
+    // At every corner of a regular polygon the mitre points along the radius and the half
+    // angle between neighbouring edge normals is pi / count. A negative radius turns the
+    // polygon half a turn (the outside is then towards -unit); a zero one is a point.
+    const float side = radius > 0 ? 1.0f : radius < 0 ? -1.0f : 0.0f;
+    const float off = side * borderWidth / std::max(std::cos(kPi / float(count)), 0.25f);
+    rings_.push_back(
+        {unit, count, radius + off, radius - off, bc, points_.size(), indices_.size()});
+    ringVertices_ += size_t(count) * 2;
+    ringTriangles_ += size_t(count) * 2;
+}
+
 void DrawNode::drawSolidRect(const Vec2& o, const Vec2& d, const Color4F& color) {
     const Vec2 pts[4] = {o, {d.x, o.y}, d, {o.x, d.y}};
     drawPolygon(pts, 4, color, 0, Color4F{});
@@ -168,23 +188,75 @@ void DrawNode::drawCircle(const Vec2& c, float radius, int segments, const Color
 void DrawNode::clear() {
     points_.clear();
     indices_.clear();
+    rings_.clear();
+    ringVertices_ = ringTriangles_ = 0;
+}
+
+void DrawNode::emitShapes(Renderer* renderer, const Affine& transform, size_t v0, size_t v1,
+                          size_t i0, size_t i1, float kr, float kg, float kb, float o) {
+    if (i1 <= i0) return;
+    const Renderer::TriangleSpan span = renderer->allocTriangles(nullptr, blend_, v1 - v0, i1 - i0);
+    if (!span.vertices) return;
+    // Shapes come in runs of one colour: convert a colour once per run.
+    Color4F last = points_[v0].color;
+    Color4B bytes = Color4F{last.r * kr, last.g * kg, last.b * kb, last.a * o}.toBytes();
+    for (size_t i = v0; i < v1; ++i) {
+        const Tri& p = points_[i];
+        if (!(p.color == last)) {
+            last = p.color;
+            bytes = Color4F{last.r * kr, last.g * kg, last.b * kb, last.a * o}.toBytes();
+        }
+        span.vertices[i - v0] = {transform.apply(p.pos), bytes, {}};
+    }
+    // A shape's indices name only its own vertices, so a run starting at v0 shifts as one.
+    const auto shift = uint16_t(span.base - v0);
+    for (size_t i = i0; i < i1; ++i)
+        span.indices[i - i0] = uint16_t(indices_[i] + shift);
+}
+
+void DrawNode::emitRing(Renderer* renderer, const Affine& transform, const Ring& ring, float kr,
+                        float kg, float kb, float o) {
+    const size_t n = size_t(ring.count);
+    const Renderer::TriangleSpan span = renderer->allocTriangles(nullptr, blend_, 2 * n, 6 * n);
+    if (!span.vertices) return;
+    const Color4B bytes =
+        Color4F{ring.color.r * kr, ring.color.g * kg, ring.color.b * kb, ring.color.a * o}
+            .toBytes();
+    // Outer vertex 2i, inner 2i + 1: each the transform's columns scaled by the radius.
+    const Vec2 ax{transform.a, transform.b}, ay{transform.c, transform.d};
+    const Vec2 t{transform.tx, transform.ty};
+    const Vec2 oxa = ax * ring.outer, oya = ay * ring.outer;
+    const Vec2 ixa = ax * ring.inner, iya = ay * ring.inner;
+    Vertex* v = span.vertices;
+    uint16_t* idx = span.indices;
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2 u = ring.unit[i];
+        v[2 * i] = {t + oxa * u.x + oya * u.y, bytes, {}};
+        v[2 * i + 1] = {t + ixa * u.x + iya * u.y, bytes, {}};
+    }
+    // Quad i joins corner i to corner i + 1; the last one closes the ring on corner 0.
+    for (size_t i = 0; i < n; ++i) {
+        const auto o0 = uint16_t(span.base + 2 * i), i0 = uint16_t(o0 + 1);
+        const auto o1 = uint16_t(i + 1 < n ? o0 + 2 : span.base), i1 = uint16_t(o1 + 1);
+        idx[0] = o0, idx[1] = i0, idx[2] = o1;
+        idx[3] = o1, idx[4] = i0, idx[5] = i1;
+        idx += 6;
+    }
 }
 
 void DrawNode::draw(Renderer* renderer, const Affine& transform) {
-    if (!renderer || indices_.empty()) return;
+    if (!renderer || (indices_.empty() && rings_.empty())) return;
     const Color3B nc = visitColor();
     const float o = visitOpacity() / 255.0f;
     const float kr = nc.r / 255.0f * o, kg = nc.g / 255.0f * o, kb = nc.b / 255.0f * o;
-    scratch_.resize(points_.size());
-    for (size_t i = 0; i < points_.size(); ++i) {
-        const Tri& p = points_[i];
-        scratch_[i].pos = transform.apply(p.pos);
-        scratch_[i].color =
-            Color4F{p.color.r * kr, p.color.g * kg, p.color.b * kb, p.color.a * o}.toBytes();
-        scratch_[i].uv = {};
+    size_t v = 0, i = 0;
+    for (const Ring& ring : rings_) {
+        emitShapes(renderer, transform, v, ring.vertexAt, i, ring.indexAt, kr, kg, kb, o);
+        emitRing(renderer, transform, ring, kr, kg, kb, o);
+        v = ring.vertexAt;
+        i = ring.indexAt;
     }
-    renderer->addTriangles(nullptr, blend_, scratch_.data(), scratch_.size(), indices_.data(),
-                           indices_.size());
+    emitShapes(renderer, transform, v, points_.size(), i, indices_.size(), kr, kg, kb, o);
 }
 
 } // namespace orb

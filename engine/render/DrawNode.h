@@ -6,7 +6,8 @@
 // a disc (the expanding-ring effect relies on it). Solid rectangles, lines and
 // segments of a width, dots and circles. Colours are straight-alpha floats; the node premultiplies
 // them and multiplies by its displayed colour and opacity at draw time. `clear` keeps the
-// buffers' capacity, so redrawing every frame allocates nothing in steady state.
+// buffers' capacity, so redrawing every frame allocates nothing in steady state; the indices
+// are made here and so are valid by construction: draw hands them over unchecked.
 #pragma once
 
 #include "render/BlendFunc.h"
@@ -35,6 +36,12 @@ public:
     void drawSolidPoly(const Vec2* points, int count, const Color4F& fill) {
         drawPolygon(points, count, fill, 0, Color4F{});
     }
+    // The border alone of the regular polygon `radius` × `unitCircle` around the origin
+    // (`unitCircle[i]` the unit vector at angle 2πi / count, counter-clockwise): the same
+    // triangles as drawPolygon with a transparent fill, without working out each edge's normal.
+    // `unitCircle` is read at draw time: it must stay valid until `clear`.
+    void drawRing(const Vec2* unitCircle, int count, float radius, float borderWidth,
+                  const Color4F& color);
     // Axis-aligned filled rectangle between two corners.
     void drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
     // Rectangle outline of the default line width.
@@ -55,7 +62,7 @@ public:
     void setBlendFunc(const BlendFunc& b) { blend_ = b; }
     const BlendFunc& getBlendFunc() const { return blend_; }
     // Triangles drawn so far (for tests).
-    size_t getTriangleCount() const { return indices_.size() / 3; }
+    size_t getTriangleCount() const { return indices_.size() / 3 + ringTriangles_; }
 
     void draw(Renderer* renderer, const Affine& transform) override;
 
@@ -68,9 +75,25 @@ private:
     void addTri(uint16_t a, uint16_t b, uint16_t c);
     void addQuadStrip(Vec2 a, Vec2 b, Vec2 c, Vec2 d, const Color4F& col);
 
+    // A ring is kept as its circle and two radii and written straight into the batch at draw
+    // time; `vertexAt` / `indexAt` place it among the other shapes (drawn in call order).
+    struct Ring {
+        const Vec2* unit = nullptr;
+        int count = 0;
+        float outer = 0, inner = 0;
+        Color4F color; // premultiplied
+        size_t vertexAt = 0, indexAt = 0;
+    };
+    // Hands points_ [v0, v1) with their indices [i0, i1) to the renderer.
+    void emitShapes(Renderer* renderer, const Affine& transform, size_t v0, size_t v1, size_t i0,
+                    size_t i1, float kr, float kg, float kb, float o);
+    void emitRing(Renderer* renderer, const Affine& transform, const Ring& ring, float kr, float kg,
+                  float kb, float o);
+
     std::vector<Tri> points_;
     std::vector<uint16_t> indices_;
-    std::vector<Vertex> scratch_;
+    std::vector<Ring> rings_;
+    size_t ringVertices_ = 0, ringTriangles_ = 0;
     float lineWidth_ = 2;
     BlendFunc blend_ = BlendFunc::NORMAL;
 };

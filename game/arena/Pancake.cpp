@@ -77,6 +77,11 @@ bool Pancake::init(float lineWidth, float startRadius, float endRadius,
     removeOnFinish_ = removeOnFinish;
     fadeOut_ = fadeOut;
     animating_ = false;
+    constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+    for (int i = 0; i < segments; ++i) {
+        const float angle = kTwoPi * float(i) / float(segments);
+        unitCircle_[size_t(i)] = orb::Vec2(std::cos(angle), std::sin(angle));
+    }
 
     auto drawNode = orb::DrawNode::create(2.0f);
     if (!drawNode) return false;
@@ -121,16 +126,9 @@ void Pancake::update(float) {
     color.a = fadeOut_ ? static_cast<float>(double(startColor_.a) * remaining)
                        : startColor_.a * (1.0f - p) + p * endColor_.a;
 
-    constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
-    for (int i = 0; i < segments_; ++i) {
-        const float angle = kTwoPi * float(i) / float(segments_);
-        vertices_[size_t(i)] = orb::Vec2(radius * std::cos(angle), radius * std::sin(angle));
-    }
-
     drawn_ = Drawn{p, radius, static_cast<float>(width), color};
     drawNode_->clear();
-    drawNode_->drawPolygon(vertices_.data(), segments_, orb::Color4F{0, 0, 0, 0}, drawn_.width,
-                           color);
+    drawNode_->drawRing(unitCircle_.data(), segments_, radius, drawn_.width, color);
 }
 
 void Pancake::finish() {

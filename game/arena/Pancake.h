@@ -4,8 +4,9 @@
 //
 // It draws itself around its own origin through one vector-drawing child, rebuilt every frame of
 // an animation; whoever holds it places and scales it and calls `run()`. It does not pick its own
-// position or timing. The tween and the end step are built once and replayed, and the vertices
-// sit in a fixed buffer, so an animation allocates nothing. Times are game time; main thread.
+// position or timing. The tween and the end step are built once and replayed, and the unit
+// circle of its segment count is worked out once, so an animation allocates nothing. Times are game
+// time; main thread.
 #pragma once
 
 #include "base/Math.h"
@@ -86,9 +87,9 @@ private:
     bool animating_ = false;
     float progress_ = 0;
     Drawn drawn_;
-    std::array<orb::Vec2, kMaxSegments> vertices_{};
-    orb::DrawNode* drawNode_ = nullptr;  // child
-    orb::RefPtr<orb::Action> animation_; // tween then end step, replayed by every run
+    std::array<orb::Vec2, kMaxSegments> unitCircle_{}; // segments_ points, from angle 0
+    orb::DrawNode* drawNode_ = nullptr;                // child
+    orb::RefPtr<orb::Action> animation_;               // tween then end step, replayed by every run
 };
 
 } // namespace Kiv::Other
