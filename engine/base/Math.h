@@ -157,8 +157,9 @@ struct Color4F {
 // at or below 0 give 0, anything at or above 255 gives 255. Runs for every vertex colour, so
 // no library call: a float below 255 plus 0.5 is exact in double, and truncation then rounds.
 inline uint8_t clampByte(float v) {
-    if (!(v > 0)) return 0;
-    if (v >= 255) return 255;
+    // max(0, v) turns NaN into 0 too; the clamps compile to two branch-free instructions.
+    v = v > 0 ? v : 0.0f;
+    v = v < 255 ? v : 255.0f;
     return static_cast<uint8_t>(static_cast<int>(static_cast<double>(v) + 0.5));
 }
 inline Color4B Color4F::toBytes() const {

@@ -6,12 +6,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace orb {
 
 namespace {
 
 float clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+
+// clamp01 for a colour about to become bytes: NaN (and -0) give 0 here, the same bytes either
+// way, and the two comparisons compile to a max and a min.
+float clampToByteRange01(float v) {
+    v = v > 0 ? v : 0.0f;
+    return v < 1 ? v : 1.0f;
+}
 
 Color4F varied(const Color4F& base, const Color4F& var, EffectRandom& rng) {
     // One draw per channel, in r, g, b, a order, so a seed gives the same colours everywhere.
@@ -151,9 +159,14 @@ void ParticleEmitter::updateInFrame(float dt, const Affine& frame) {
             continue;
         }
         if (gravityMode) {
-            const Vec2 radial = p.pos.normalized();
-            const Vec2 tangential = Vec2{-radial.y, radial.x} * p.tangentialAccel;
-            p.velocity += (radial * p.radialAccel + tangential + gravity) * dt;
+            if (p.radialAccel != 0 || p.tangentialAccel != 0) {
+                const Vec2 radial = p.pos.normalized();
+                const Vec2 tangential = Vec2{-radial.y, radial.x} * p.tangentialAccel;
+                p.velocity += (radial * p.radialAccel + tangential + gravity) * dt;
+            } else {
+                // Most emitters have neither acceleration: no square root for them.
+                p.velocity += gravity * dt;
+            }
             p.pos += p.velocity * dt;
         } else {
             p.angleRad += p.radPerSec * dt;
@@ -249,40 +262,50 @@ void ParticleSystem::draw(Renderer* renderer, const Affine& transform) {
     const Color3B tint = visitColor();
     const float tr = tint.r / 255.0f, tg = tint.g / 255.0f, tb = tint.b / 255.0f;
 
+    const Vec2 ux{transform.a, transform.b}, uy{transform.c, transform.d};
     // Runs longer than one batch can hold go out in batch-sized chunks.
     constexpr int kChunk = static_cast<int>(Renderer::kMaxBatchVertices / 4);
-    Quad* out = nullptr;
     const Particle* ps = emitter_.particles();
-    for (int i = 0; i < n; ++i) {
-        if (i % kChunk == 0) {
-            out = renderer->allocQuads(texture_.get(), blend_,
-                                       static_cast<size_t>(std::min(kChunk, n - i)));
+    // One loop per kind of frame, so free particles (the usual kind) skip the second transform.
+    auto emit = [&](auto freeTag) {
+        constexpr bool kFree = decltype(freeTag)::value;
+        for (int first = 0; first < n; first += kChunk) {
+            const int count = std::min(kChunk, n - first);
+            Quad* out = renderer->allocQuads(texture_.get(), blend_, static_cast<size_t>(count));
             if (!out) return;
-        }
-        const Particle& p = ps[i];
-        const Vec2 c =
-            type == PositionType::Free ? p.frame.apply(p.pos) : toWorld.apply(p.frame.apply(p.pos));
-        const float h = p.size * 0.5f;
-        Vec2 ax{h, 0}, ay{0, h};
-        if (p.rotationDeg != 0) {
-            // Spins are clockwise, like node rotations.
-            const float rad = -degToRad(p.rotationDeg);
-            ax = Vec2{h, 0}.rotated(rad);
-            ay = Vec2{0, h}.rotated(rad);
-        }
-        const Vec2 wx = transform.applyVector(ax);
-        const Vec2 wy = transform.applyVector(ay);
+            for (int k = 0; k < count; ++k) {
+                const Particle& p = ps[first + k];
+                const Vec2 local = p.frame.apply(p.pos);
+                const Vec2 c = kFree ? local : toWorld.apply(local);
+                // The half axes in world space: the transform's columns scaled by half the size,
+                // turned (clockwise, like node rotations) by the spin.
+                const float h = p.size * 0.5f;
+                Vec2 wx = ux * h, wy = uy * h;
+                if (p.rotationDeg != 0) {
+                    const float rad = -degToRad(p.rotationDeg);
+                    const float cs = std::cos(rad), sn = std::sin(rad);
+                    const Vec2 rx = wx * cs + wy * sn, ry = wy * cs - wx * sn;
+                    wx = rx;
+                    wy = ry;
+                }
 
-        const float a = clamp01(p.color.a) * opacity;
-        const Color4B col{clampByte(clamp01(p.color.r) * tr * a * 255.0f),
-                          clampByte(clamp01(p.color.g) * tg * a * 255.0f),
-                          clampByte(clamp01(p.color.b) * tb * a * 255.0f), clampByte(a * 255.0f)};
-        Quad& q = out[i % kChunk];
-        q.tl = {c - wx + wy, col, {0, 0}};
-        q.bl = {c - wx - wy, col, {0, 1}};
-        q.tr = {c + wx + wy, col, {1, 0}};
-        q.br = {c + wx - wy, col, {1, 1}};
-    }
+                const float a = clampToByteRange01(p.color.a) * opacity;
+                const Color4B col{clampByte(clampToByteRange01(p.color.r) * tr * a * 255.0f),
+                                  clampByte(clampToByteRange01(p.color.g) * tg * a * 255.0f),
+                                  clampByte(clampToByteRange01(p.color.b) * tb * a * 255.0f),
+                                  clampByte(a * 255.0f)};
+                Quad& q = out[k];
+                q.tl = {c - wx + wy, col, {0, 0}};
+                q.bl = {c - wx - wy, col, {0, 1}};
+                q.tr = {c + wx + wy, col, {1, 0}};
+                q.br = {c + wx - wy, col, {1, 1}};
+            }
+        }
+    };
+    if (type == PositionType::Free)
+        emit(std::true_type{});
+    else
+        emit(std::false_type{});
 }
 
 } // namespace orb
