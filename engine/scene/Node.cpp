@@ -57,7 +57,8 @@ void Node::setRotation(float deg) { rotation_ = deg; }
 Affine Node::getNodeToParentTransform() const {
     // position * rotate(clockwise) * scale * -anchorInPoints
     const float rad = -degToRad(rotation_);
-    const float c = std::cos(rad), s = std::sin(rad);
+    // Most nodes never turn: cos(±0) is 1 and sin(±0) is that same zero, without the calls.
+    const float c = rad == 0 ? 1.0f : std::cos(rad), s = rad == 0 ? rad : std::sin(rad);
     const float ax = anchor_.x * contentSize_.width, ay = anchor_.y * contentSize_.height;
     Affine t;
     t.a = c * scaleX_;

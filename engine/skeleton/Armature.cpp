@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace orb::skeleton {
 
@@ -72,9 +73,27 @@ Slot* Armature::getSlot(const std::string& name) const {
     return nullptr;
 }
 
+namespace {
+// Bit for bit, so a cached matrix is exactly the one the pose would give (signed zeros too).
+bool samePose(const Transform& a, const Transform& b) {
+    static_assert(sizeof(Transform) == 6 * sizeof(float), "no padding to compare");
+    return std::memcmp(&a, &b, sizeof(Transform)) == 0;
+}
+} // namespace
+
 void Armature::updateWorld() {
+    // A bone's matrices are worked out again only when its pose or an ancestor's changed: most
+    // bones of an animation hold still on most frames, and cos/sin dominate the update.
     for (Bone& b : bones_) {
-        const Affine local = b.pose_.toMatrix();
+        const bool localChanged = !b.localValid_ || !samePose(b.pose_, b.localPose_);
+        if (localChanged) {
+            b.local_ = b.pose_.toMatrix();
+            b.localPose_ = b.pose_;
+            b.localValid_ = true;
+        }
+        b.worldChanged_ = localChanged || (b.parent_ && b.parent_->worldChanged_);
+        if (!b.worldChanged_) continue;
+        const Affine& local = b.local_;
         if (!b.parent_) {
             b.world_ = local;
             continue;
@@ -102,7 +121,20 @@ void Armature::updateWorld() {
     }
     for (Slot& s : slots_) {
         const DisplayData* d = s.getDisplayData();
-        s.displayMatrix_ = d ? s.bone_->world_ * d->transform.toMatrix() : s.bone_->world_;
+        if (!d) {
+            s.displayMatrix_ = s.bone_->world_;
+            s.matrixDisplay_ = nullptr;
+            continue;
+        }
+        const bool displayChanged =
+            d != s.matrixDisplay_ || !samePose(d->transform, s.displayPose_);
+        if (displayChanged) {
+            s.displayLocal_ = d->transform.toMatrix();
+            s.displayPose_ = d->transform;
+            s.matrixDisplay_ = d;
+        }
+        if (displayChanged || s.bone_->worldChanged_)
+            s.displayMatrix_ = s.bone_->world_ * s.displayLocal_;
     }
 }
 

@@ -42,6 +42,12 @@ private:
     Bone* parent_ = nullptr;
     Transform pose_;
     Affine world_;
+    // updateWorld's cache: the pose `local_` was made from, and whether world_ moved in the
+    // last update (so children and slots of a bone that did not move keep their matrices).
+    Transform localPose_;
+    Affine local_;
+    bool localValid_ = false;
+    bool worldChanged_ = true;
 };
 
 class Slot {
@@ -85,6 +91,10 @@ private:
     int displayIndex_ = -1;
     ColorTransform color_;
     Affine displayMatrix_;
+    // updateWorld's cache: the display transform displayLocal_ was made from (none yet: null).
+    const DisplayData* matrixDisplay_ = nullptr;
+    Transform displayPose_;
+    Affine displayLocal_;
     std::vector<Sprite*> sprites_;
 };
 
