@@ -13,7 +13,6 @@
 #include "data/KivGameSounds.h"
 #include "data/Textures.h"
 
-#include "platform/KivHost.h"
 #include "platform/KivServices.h"
 #include "platform/KivSkeleton.h"
 #include "render/Sprite.h"
@@ -25,6 +24,7 @@
 #include "scene/Scheduler.h"
 #include "skeleton/SkeletonFactory.h"
 #include "ui/KivPanelSettings.h"
+#include "ui/KivToast.h"
 #include "ui/MISpriteSimple.h"
 #include "ui/MenuFocus.h"
 
@@ -253,8 +253,11 @@ void KivMenuMain::toggleSound(orb::Node* soundItem) {
 
 void KivMenuMain::share() {
     const int best = Kiv::GD::Shared::getInstance()->getSaved().get("SCORE").asInt();
-    KivHost::get().callShare(
-        shareText(best, Kiv::GD::Shared::getInstance()->getConst().settings.storeLink));
+    // The word goes just above the share button.
+    const orb::Vec2 at = shareButton ? shareButton->getPosition() + orb::Vec2(0, 1.1f * kM)
+                                     : orb::Vec2(4.5f * kM, 3.6f * kM);
+    Kiv::UI::shareWithToast(
+        shareText(best, Kiv::GD::Shared::getInstance()->getConst().settings.storeLink), this, at);
 }
 
 void KivMenuMain::flight() {

@@ -13,6 +13,9 @@ public:
     virtual ~KivHost() = default;
     // Hands the text to the platform's share mechanism; failures are the platform's business.
     virtual void callShare(const std::string& text) = 0;
+    // A word for the player about the last share ("COPIED"), empty when the platform's own
+    // share sheet says enough or nothing could be done.
+    virtual std::string shareNotice() const { return {}; }
 
     // The installed host (a clipboard-less KivHostDesktop until another is installed).
     static KivHost& get();

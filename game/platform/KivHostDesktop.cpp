@@ -8,7 +8,9 @@
 KivHostDesktop::KivHostDesktop(ClipboardFn clipboard) : clipboard_(std::move(clipboard)) {}
 
 void KivHostDesktop::callShare(const std::string& text) {
-    const bool copied = clipboard_ && clipboard_(text);
+    copied_ = clipboard_ && clipboard_(text);
     ORB_LOGD("SERVICES", "callShare(\"%s\")%s", text.c_str(),
-             copied ? " copied to the clipboard" : " (no clipboard)");
+             copied_ ? " copied to the clipboard" : " (no clipboard)");
 }
+
+std::string KivHostDesktop::shareNotice() const { return copied_ ? "COPIED" : ""; }

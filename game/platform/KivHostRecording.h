@@ -13,6 +13,8 @@ public:
     // Installs a fresh recorder as the host and returns it (non-owning).
     static KivHostRecording* install();
     void callShare(const std::string& text) override;
+    std::string shareNotice() const override { return notice; }
 
     std::vector<std::string> shares;
+    std::string notice; // what shareNotice answers (empty: none)
 };

@@ -12,7 +12,6 @@
 #include "data/KivGameSounds.h"
 #include "data/Textures.h"
 
-#include "platform/KivHost.h"
 #include "platform/KivServices.h"
 #include "render/DrawNode.h"
 #include "render/Label.h"
@@ -22,6 +21,7 @@
 #include "scene/Action.h"
 #include "scene/Director.h"
 #include "scene/Scheduler.h"
+#include "ui/KivToast.h"
 #include "ui/MISpriteSimple.h"
 #include "ui/MenuFocus.h"
 #include "ui/ScreenFit.h"
@@ -319,9 +319,14 @@ void KivGameUI::showEndMenu() {
          },
          &endMenu.leaderboard},
         {TID::BtnShare, true,
-         [score](orb::MenuItem*) {
-             KivHost::get().callShare(
-                 shareText(score, Kiv::GD::Shared::getInstance()->getConst().settings.storeLink));
+         [this, score](orb::MenuItem*) {
+             // The word goes just above the share button, wherever the layout put it.
+             const orb::Vec2 at = endMenu.share ? endMenu.share->getPosition() +
+                                                      orb::Vec2(0, 1.1f * float(kW) / 9.0f)
+                                                : orb::Vec2();
+             Kiv::UI::shareWithToast(
+                 shareText(score, Kiv::GD::Shared::getInstance()->getConst().settings.storeLink),
+                 this, at);
          },
          &endMenu.share},
     };

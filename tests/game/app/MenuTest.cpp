@@ -8,9 +8,12 @@
 #include "data/Textures.h"
 #include "game/GameFixture.h"
 
+#include "platform/KivHostDesktop.h"
 #include "platform/KivHostRecording.h"
+#include "render/Label.h"
 #include "render/Sprite.h"
 #include "skeleton/ArmatureDisplay.h"
+#include "ui/KivToast.h"
 #include "ui/MISpriteSimple.h"
 
 #include <cmath>
@@ -212,6 +215,22 @@ TEST_F(MenuTest, ShareTellsTheSavedBestScore) {
         EXPECT_EQ(host->shares, want);
     }
     EXPECT_EQ(KivMenuMain::shareText(3, "L"), "BEAT THIS: I scored 3 on #VELTRANIX \nL");
+    KivHost::set(nullptr);
+}
+
+// On the desktop the menu's share says "COPIED" just above its button for a moment, as the end
+// panel's does.
+TEST_F(MenuTest, ADesktopShareSaysCopied) {
+    KivHost::set(std::make_unique<KivHostDesktop>([](const std::string&) { return true; }));
+    KivMenuMain* menu = startMenu();
+    press(menu->shareButton);
+    auto* word = dynamic_cast<orb::Label*>(menu->getChildByTag(Kiv::UI::kToastTag));
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->getString(), "COPIED");
+    EXPECT_NEAR(word->getPositionX(), menu->shareButton->getPositionX(), 1.0f);
+    EXPECT_GT(word->getPositionY(), menu->shareButton->getPositionY());
+    orb::stepSeconds(Kiv::UI::kToastSec);
+    EXPECT_EQ(menu->getChildByTag(Kiv::UI::kToastTag), nullptr);
     KivHost::set(nullptr);
 }
 

@@ -6,10 +6,12 @@
 #include "data/Textures.h"
 #include "game/GameFixture.h"
 
+#include "platform/KivHostDesktop.h"
 #include "platform/KivHostRecording.h"
 #include "render/Label.h"
 #include "render/Sprite.h"
 #include "render/Texture.h"
+#include "ui/KivToast.h"
 #include "ui/MISpriteSimple.h"
 #include "ui/MenuFocus.h"
 
@@ -104,6 +106,41 @@ TEST_F(EndPanelTest, AStarPaysForARevive) {
         } else {
             EXPECT_FALSE(game->getHero()->isVisible());
         }
+        orb::Director::getInstance()->reset();
+    }
+}
+
+// On the desktop a share that reached the clipboard says "COPIED" just above the share button
+// for a moment; one that did not says nothing.
+TEST_F(EndPanelTest, ADesktopShareSaysCopied) {
+    for (bool clipboard : {true, false}) {
+        SCOPED_TRACE(clipboard ? "a clipboard" : "no clipboard");
+        std::vector<std::string> copied;
+        KivHost::set(std::make_unique<KivHostDesktop>([&](const std::string& text) {
+            copied.push_back(text);
+            return clipboard;
+        }));
+        start(0, 0);
+        destroyShip();
+        tap({180 - 2.5f * kM, 3.5f * kM});
+        orb::stepFrames(kStartFrames);
+        orb::stepSeconds(kButtonDelaySec + 0.02);
+        ASSERT_EQ(copied.size(), 1u);
+        auto* word = dynamic_cast<orb::Label*>(ui->getChildByTag(Kiv::UI::kToastTag));
+        if (!clipboard) {
+            EXPECT_EQ(word, nullptr);
+            orb::Director::getInstance()->reset();
+            continue;
+        }
+        ASSERT_NE(word, nullptr);
+        EXPECT_EQ(word->getString(), "COPIED");
+        const orb::Vec2 button = ui->endMenu.share->getPosition();
+        EXPECT_NEAR(word->getPositionX(), button.x, 1.0f);
+        EXPECT_GT(word->getPositionY(), button.y + 0.5f * kM);
+        orb::stepSeconds(0.3);
+        EXPECT_EQ(word->getOpacity(), 255);
+        orb::stepSeconds(Kiv::UI::kToastSec);
+        EXPECT_EQ(ui->getChildByTag(Kiv::UI::kToastTag), nullptr);
         orb::Director::getInstance()->reset();
     }
 }
