@@ -10,6 +10,7 @@
 
 #include "app/KivMenuMain.h"
 #include "core/KivGame.h"
+#include "core/KivHero.h"
 #include "data/KivGameSounds.h"
 
 #include "platform/KivServices.h"
@@ -57,6 +58,12 @@ bool KivGameScene::init() {
     game_->attach(ui_);
     addChild(game_, 0);
     ui_->attach(game_);
+    ui_->shipAt = [game = game_] {
+        const KivHero* hero = game->getHero();
+        return hero && hero->getParent()
+                   ? hero->getParent()->convertToWorldSpace(hero->getPosition())
+                   : orb::Vec2();
+    };
 
     auto pause = KivPauseUI::create([this] { resumeGame(); }, [this] { thaw(); },
                                     [this] { gotoMenuMain(); });

@@ -182,8 +182,12 @@ void KivGameUI::onNotify(GameEvent event, json98::Json payload) {
     case GameEvent::StarCollected: stars.addStar(1); break;
     case GameEvent::SlowMotionStarted: lineSlow.startLineSlow(payload["dt"].float_value()); break;
     case GameEvent::HeroKilled:
-        notify(stars.getStarsForRevive() ? GameEvent::HeroRevive : GameEvent::GameEnd,
-               json98::Json(0));
+        if (stars.getStarsForRevive()) {
+            notify(GameEvent::HeroRevive, json98::Json(0));
+            showRevive();
+        } else {
+            notify(GameEvent::GameEnd, json98::Json(0));
+        }
         break;
     case GameEvent::GameEnd:
         gameOver = 1;
@@ -197,6 +201,32 @@ void KivGameUI::onNotify(GameEvent event, json98::Json payload) {
 }
 
 void KivGameUI::hideUIGame() { uiNode->runAction(orb::fadeTo(0.3, 0)); }
+
+void KivGameUI::showRevive() {
+    const orb::Vec2 ship =
+        shipAt ? convertToNodeSpace(shipAt()) : orb::Vec2(float(kW) * 0.5f, float(kW));
+    // The star just spent sits in the first slot now empty.
+    const int spent = savedInt("CNT_STARS");
+    if (spent >= 0 && spent < int(stars.slots.size()) && stars.slots[size_t(spent)]) {
+        const orb::Sprite* slot = stars.slots[size_t(spent)];
+        orb::Texture* texture = starSlotTexture();
+        if (auto heart = texture ? orb::Sprite::createWithTexture(texture) : nullptr) {
+            heart->setScale(slot->getScale());
+            heart->setPosition(stars.slotPositions[size_t(spent)]);
+            addChild(heart.get(), kReviveZ);
+            heart->runAction(
+                orb::eased(orb::moveTo(kReviveFlightSec, ship), orb::Ease::SineInOut).get());
+            heart->runAction(orb::scaleTo(kReviveFlightSec, slot->getScale() * 2.5f).get());
+            heart->runAction(
+                orb::sequence({orb::delayTime(kReviveFlightSec * 0.6),
+                               orb::fadeTo(kReviveFlightSec * 0.4, 0), orb::removeSelf()})
+                    .get());
+        }
+    }
+    Kiv::UI::showToast(this, "REVIVE", ship + orb::Vec2(0, 0.12f * float(kW)));
+    // The bells of a star: the star that saved the ship.
+    KivGameSounds::getInstance()->play("star");
+}
 
 // --- end of the game -----------------------------------------------------------------------
 

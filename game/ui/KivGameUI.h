@@ -18,6 +18,7 @@
 #include "scene/Node.h"
 #include "ui/ScreenFit.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,11 @@ public:
     void onNotify(GameEvent event, json98::Json payload) override;
     // Fades the whole HUD out over 0.3 s.
     void hideUIGame();
+    // A star was spent on a revive: a heart flies from its slot to the ship, "REVIVE" shows
+    // above the ship and the star's sound plays (no random draw).
+    void showRevive();
+    static constexpr float kReviveFlightSec = 0.6f;
+    static constexpr int kReviveZ = 20; // above the HUD's elements
     // The end panel: normal speed, HUD faded out, title, score and best, three buttons.
     void showEndMenu();
     // Saves the game's score as "SCORE" when it beats the saved best, and submits it to the
@@ -135,6 +141,9 @@ public:
     void onEnter() override;
     void onExit() override;
 
+    // Where the ship is, in world space, for the revive's feedback (the game scene sets it;
+    // without it the feedback goes to the middle of the orbit's height).
+    std::function<orb::Vec2()> shipAt;
     // 1 while the score must not grow (at creation and after GameEnd); the scene clears it.
     int gameOver = 1;
     orb::Node* uiNode = nullptr;

@@ -110,6 +110,51 @@ TEST_F(EndPanelTest, AStarPaysForARevive) {
     }
 }
 
+// A revive shows itself: the spent heart flies from its slot to the ship and fades there,
+// "REVIVE" shows above the ship, and the star's bells ring; a game that ends shows none of it.
+TEST_F(EndPanelTest, AReviveIsSeenAndHeard) {
+    for (int owned : {1, 0}) {
+        SCOPED_TRACE("stars owned: " + std::to_string(owned));
+        start(owned, 0);
+        const orb::Vec2 ship = game->getHero()->getPosition();
+        const int bells = playsOf("sounds/star.ogg");
+        destroyShip();
+        const auto flying = [&] {
+            std::vector<orb::Sprite*> out;
+            for (orb::Node* n : ui->getChildren())
+                if (n->getLocalZOrder() == KivGameUI::kReviveZ)
+                    if (auto* s = dynamic_cast<orb::Sprite*>(n)) out.push_back(s);
+            return out;
+        };
+        auto* word = dynamic_cast<orb::Label*>(ui->getChildByTag(Kiv::UI::kToastTag));
+        if (owned == 0) {
+            EXPECT_TRUE(flying().empty());
+            EXPECT_EQ(word, nullptr);
+            EXPECT_EQ(playsOf("sounds/star.ogg"), bells);
+            orb::Director::getInstance()->reset();
+            continue;
+        }
+        EXPECT_EQ(playsOf("sounds/star.ogg"), bells + 1);
+        ASSERT_EQ(flying().size(), 1u);
+        orb::Sprite* heart = flying().front();
+        EXPECT_EQ(heart->getPosition(), ui->stars.slotPositions[0]);
+        ASSERT_NE(word, nullptr);
+        EXPECT_EQ(word->getString(), "REVIVE");
+        EXPECT_GT(word->getPositionY(), ship.y);
+        EXPECT_NEAR(word->getPositionX(), ship.x, 1.0f);
+        orb::stepSeconds(KivGameUI::kReviveFlightSec * 0.9);
+        ASSERT_EQ(flying().size(), 1u);
+        // Nearly there: nine tenths of the flight cover far more than nine tenths of the way.
+        EXPECT_LT(heart->getPosition().distance(ship),
+                  0.05f * ui->stars.slotPositions[0].distance(ship));
+        EXPECT_GT(word->getOpacity(), 200);
+        orb::stepSeconds(Kiv::UI::kToastSec);
+        EXPECT_TRUE(flying().empty());
+        EXPECT_EQ(ui->getChildByTag(Kiv::UI::kToastTag), nullptr);
+        orb::Director::getInstance()->reset();
+    }
+}
+
 // On the desktop a share that reached the clipboard says "COPIED" just above the share button
 // for a moment; one that did not says nothing.
 TEST_F(EndPanelTest, ADesktopShareSaysCopied) {
