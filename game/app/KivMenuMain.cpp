@@ -134,7 +134,15 @@ bool KivMenuMain::init() {
         {Textures::ID::BtnShare, [this](orb::MenuItem*) { share(); }, &shareButton},
         {soundOn ? Textures::ID::BtnSoundOn : Textures::ID::BtnSoundOff,
          [this](orb::MenuItem* sender) { toggleSound(sender); }, &soundButton},
-        {Textures::ID::BtnSettings, [](orb::MenuItem*) { KivPanelSettings::show(); },
+        {Textures::ID::BtnSettings,
+         [this](orb::MenuItem*) {
+             // The panel's sound row and the speaker button are one setting.
+             if (KivPanelSettings* panel = KivPanelSettings::show())
+                 panel->onSoundChanged = [this](bool on) {
+                     if (on) KivGameSounds::getInstance()->playMusic(KivGameSounds::Music::Menu);
+                     showSoundState();
+                 };
+         },
          &settingsButton},
     };
     for (const Small& s : smalls) {
@@ -241,6 +249,12 @@ void KivMenuMain::toggleSound(orb::Node* soundItem) {
         sounds->soundOn();
         sounds->playMusic(KivGameSounds::Music::Menu);
     }
+    showSoundState(soundItem);
+}
+
+void KivMenuMain::showSoundState(orb::Node* soundItem) {
+    KivGameSounds* sounds = KivGameSounds::getInstance();
+    if (!soundItem && soundButton) soundItem = soundButton->item;
     auto* item = dynamic_cast<orb::MenuItemSprite*>(soundItem);
     orb::Texture* texture =
         Textures::get(sounds->isSoundOn() ? Textures::ID::BtnSoundOn : Textures::ID::BtnSoundOff);

@@ -53,6 +53,8 @@ public:
     // Sound off, or on with the menu music; `soundButton` (the sound item) then shows the
     // image of the new setting.
     void toggleSound(orb::Node* soundButton);
+    // Shows the saved sound setting on the speaker button (`soundItem`; null: the menu's own).
+    void showSoundState(orb::Node* soundItem = nullptr);
     // Hands the share text of the saved best score to the host.
     void share();
     // Starts one flight: a pony or a cat (lrand48() odd: a pony), then its height

@@ -5,6 +5,7 @@
 #include "ui/KivPanelSettings.h"
 
 #include "data/GD.h"
+#include "data/KivGameSounds.h"
 #include "data/Settings.h"
 
 #include "render/Label.h"
@@ -25,7 +26,11 @@ struct RowInfo {
     bool stepped; // has "-" and "+": a volume or the shake
 };
 constexpr RowInfo kRows[] = {
-    {"MUSIC", true},       {"EFFECTS", true}, {"SCREEN SHAKE", true}, {"REDUCED FLASHING", false},
+    {"SOUND", false},
+    {"MUSIC", true},
+    {"EFFECTS", true},
+    {"SCREEN SHAKE", true},
+    {"REDUCED FLASHING", false},
     {"FULLSCREEN", false},
 };
 } // namespace
@@ -70,12 +75,13 @@ bool KivPanelSettings::init() {
         if (kRows[i].stepped) {
             const float minusX = cx - halfW + valueX - 1.2f * kM;
             const float plusX = cx - halfW + valueX + 1.2f * kM;
-            addTextButton(
-                "-", 0.7f * kM, {minusX, y},
-                [this, row](orb::MenuItem*) { change(row, -1, false); }, false);
-            addTextButton(
-                "+", 0.7f * kM, {plusX, y}, [this, row](orb::MenuItem*) { change(row, +1, false); },
-                false);
+            steppers[size_t(i)] = {
+                addTextButton(
+                    "-", 0.7f * kM, {minusX, y},
+                    [this, row](orb::MenuItem*) { change(row, -1, false); }, false),
+                addTextButton(
+                    "+", 0.7f * kM, {plusX, y},
+                    [this, row](orb::MenuItem*) { change(row, +1, false); }, false)};
         }
     }
     addBackButton();
@@ -103,6 +109,16 @@ void KivPanelSettings::change(Row row, int step, bool wrap) {
         return std::clamp(next, 0, 100);
     };
     switch (row) {
+    case Row::Sound: {
+        KivGameSounds* sounds = KivGameSounds::getInstance();
+        const bool on = !sounds->isSoundOn();
+        if (on)
+            sounds->soundOn();
+        else
+            sounds->soundOff();
+        if (onSoundChanged) onSoundChanged(on);
+        break;
+    }
     case Row::Music: s.setMusicVolumePercent(volume(s.getMusicVolumePercent())); break;
     case Row::Effects: s.setEffectsVolumePercent(volume(s.getEffectsVolumePercent())); break;
     case Row::Shake: {
@@ -122,6 +138,7 @@ void KivPanelSettings::change(Row row, int step, bool wrap) {
 std::string KivPanelSettings::valueText(Row row) const {
     const Kiv::Settings& s = settings();
     switch (row) {
+    case Row::Sound: return KivGameSounds::getInstance()->isSoundOn() ? "ON" : "OFF";
     case Row::Music: return std::to_string(s.getMusicVolumePercent()) + " %";
     case Row::Effects: return std::to_string(s.getEffectsVolumePercent()) + " %";
     case Row::Shake:
@@ -140,4 +157,11 @@ std::string KivPanelSettings::valueText(Row row) const {
 void KivPanelSettings::refresh() {
     for (int i = 0; i < kRowCount; ++i)
         if (values[size_t(i)]) values[size_t(i)]->setString(valueText(Row(i)));
+    // The volumes are kept while the sound is off, and still change, but play no part.
+    const uint8_t volumes = KivGameSounds::getInstance()->isSoundOn() ? 255 : kGreyedOpacity;
+    for (Row row : {Row::Music, Row::Effects}) {
+        for (orb::MenuItem* item :
+             {rows[size_t(row)], steppers[size_t(row)][0], steppers[size_t(row)][1]})
+            if (item) item->setOpacity(volumes);
+    }
 }

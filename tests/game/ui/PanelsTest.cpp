@@ -10,6 +10,7 @@
 #include "platform/KivServices.h"
 #include "platform/KivServicesDesktop.h"
 #include "render/Label.h"
+#include "render/Sprite.h"
 #include "scene/Scene.h"
 #include "ui/KivPanelRecords.h"
 #include "ui/KivPanelSettings.h"
@@ -106,7 +107,8 @@ TEST_F(PanelsTest, FocusVisitsEachScreensButtonsInReadingOrder) {
         {"settings",
          settingsPanel->focus,
          {settingsPanel->rows[0], settingsPanel->rows[1], settingsPanel->rows[2],
-          settingsPanel->rows[3], settingsPanel->rows[4], settingsPanel->backButton},
+          settingsPanel->rows[3], settingsPanel->rows[4], settingsPanel->rows[5],
+          settingsPanel->backButton},
          settingsPanel->rows[0]},
         {"leaderboard", scores->focus, {scores->backButton}, scores->backButton},
     };
@@ -246,8 +248,8 @@ TEST_F(PanelsTest, PointerStepsAVolumeWithMinusPlusAndTheRow) {
         orb::touchEnded(p);
         orb::stepSeconds(kPanelDelaySec);
     };
-    const orb::Vec2 value =
-        panel->values[0]->getParent()->convertToWorldSpace(panel->values[0]->getPosition());
+    const orb::Label* music = panel->values[size_t(Row::Music)];
+    const orb::Vec2 value = music->getParent()->convertToWorldSpace(music->getPosition());
     tapAt(value + orb::Vec2(-1.2f * 40, 0)); // "-"
     tapAt(value + orb::Vec2(-1.2f * 40, 0));
     EXPECT_EQ(settings().getMusicVolumePercent(), 80);
@@ -258,6 +260,66 @@ TEST_F(PanelsTest, PointerStepsAVolumeWithMinusPlusAndTheRow) {
     // Touches off every button stop at the backdrop: nothing behind the panel is pressed.
     tapAt({60, 600});
     EXPECT_EQ(topPanel(), panel);
+}
+
+// The speaker button and the settings' sound row are one setting, the saved "SOUND_ON": muted
+// by the button, the row reads OFF over greyed volumes; the row turns it on again (the menu
+// music starts and the button shows it) and off again (everything stops).
+TEST_F(PanelsTest, TheSoundRowAndTheSpeakerButtonAreOneSetting) {
+    KivMenuMain* menu = startMenu();
+    ASSERT_NE(menu, nullptr);
+    const auto speakerShows = [&] {
+        auto* image = dynamic_cast<orb::Sprite*>(menu->soundButton->item->getNormalImage());
+        return image ? image->getTexture() : nullptr;
+    };
+    const auto saved = [] {
+        return Kiv::GD::Shared::getInstance()->getSaved().get("SOUND_ON").asBool();
+    };
+    const orb::Vec2 speaker =
+        menu->soundButton->getParent()->convertToWorldSpace(menu->soundButton->getPosition());
+    orb::touchBegan(speaker);
+    orb::touchEnded(speaker);
+    orb::stepSeconds(kMenuDelaySec);
+    ASSERT_FALSE(saved());
+
+    // The settings as a player opens them: the cog.
+    const orb::Vec2 cog =
+        menu->settingsButton->getParent()->convertToWorldSpace(menu->settingsButton->getPosition());
+    orb::touchBegan(cog);
+    orb::touchEnded(cog);
+    orb::stepSeconds(kMenuDelaySec);
+    auto* panel = dynamic_cast<KivPanelSettings*>(topPanel());
+    ASSERT_NE(panel, nullptr);
+    const auto shown = [&](Row row) { return panel->values[size_t(row)]->getString(); };
+    const auto opacity = [&](Row row) { return panel->rows[size_t(row)]->getOpacity(); };
+    ASSERT_NE(panel->values[size_t(Row::Sound)], nullptr);
+    EXPECT_EQ(shown(Row::Sound), "OFF");
+    EXPECT_EQ(shown(Row::Music), "100 %") << "the volumes are kept";
+    for (Row row : {Row::Music, Row::Effects}) {
+        EXPECT_EQ(opacity(row), KivPanelSettings::kGreyedOpacity);
+        for (const orb::MenuItem* step : panel->steppers[size_t(row)]) {
+            ASSERT_NE(step, nullptr);
+            EXPECT_EQ(step->getOpacity(), KivPanelSettings::kGreyedOpacity);
+        }
+    }
+    EXPECT_EQ(opacity(Row::Shake), 255);
+
+    const int menuTracks = playsOf("sounds/POL-savage-match-short.ogg");
+    press(KeyCode::Enter); // the sound row is focused first
+    orb::stepSeconds(kPanelDelaySec);
+    EXPECT_TRUE(saved());
+    EXPECT_EQ(shown(Row::Sound), "ON");
+    for (Row row : {Row::Music, Row::Effects})
+        EXPECT_EQ(opacity(row), 255);
+    EXPECT_EQ(playsOf("sounds/POL-savage-match-short.ogg"), menuTracks + 1);
+    EXPECT_EQ(speakerShows(), Kiv::Textures::get(Kiv::Textures::ID::BtnSoundOn));
+
+    press(KeyCode::RightArrow);
+    EXPECT_FALSE(saved());
+    EXPECT_EQ(shown(Row::Sound), "OFF");
+    EXPECT_EQ(audio().back().op, orb::AudioRequest::Op::StopAll);
+    EXPECT_EQ(speakerShows(), Kiv::Textures::get(Kiv::Textures::ID::BtnSoundOff));
+    Kiv::GD::Shared::getInstance()->getSaved().set("SOUND_ON", orb::Value(true));
 }
 
 // The menu's leaderboard button shows a seeded "SCORES" best first (ties in the file's order,
@@ -330,7 +392,8 @@ TEST_F(PanelsTest, PauseOverlayOpensTheSettingsOverThePausedGame) {
     EXPECT_FALSE(overlay->focus->isVisible());
 
     press(KeyCode::P);
-    press(KeyCode::LeftArrow); // music, focused first
+    press(KeyCode::DownArrow); // from the sound row, focused first, to the music
+    press(KeyCode::LeftArrow);
     orb::stepSeconds(1.0);
     EXPECT_TRUE(game->isPaused());
     EXPECT_FALSE(overlay->isCountingDown());
