@@ -1,7 +1,11 @@
+// Logging: formatting, the replaceable sink and level, and the programming-error handler.
 #include "base/Log.h"
+
+#include "base/ProgrammingError.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace orb {
@@ -9,6 +13,10 @@ namespace {
 LogSink& sink() {
     static LogSink s;
     return s;
+}
+ProgrammingErrorHandler& errorHandler() {
+    static ProgrammingErrorHandler h;
+    return h;
 }
 LogLevel& level() {
     static LogLevel l = LogLevel::Debug;
@@ -23,6 +31,31 @@ const char* levelName(LogLevel l) {
     default: return "?";
     }
 }
+
+std::string formatLine(const char* fmt, va_list ap) {
+    char buf[1024];
+    va_list again;
+    va_copy(again, ap);
+    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+    std::string line;
+    if (n >= static_cast<int>(sizeof buf)) {
+        std::vector<char> big(static_cast<size_t>(n) + 1);
+        std::vsnprintf(big.data(), big.size(), fmt, again);
+        line.assign(big.data(), static_cast<size_t>(n));
+    } else if (n > 0) {
+        line.assign(buf, static_cast<size_t>(n));
+    }
+    va_end(again);
+    return line;
+}
+
+void emit(LogLevel l, const char* tag, const std::string& line) {
+    if (sink()) {
+        sink()(l, tag, line);
+    } else {
+        std::fprintf(stderr, "%s/%s: %s\n", levelName(l), tag, line.c_str());
+    }
+}
 } // namespace
 
 LogSink setLogSink(LogSink s) {
@@ -35,26 +68,28 @@ LogLevel getLogLevel() { return level(); }
 
 void logLine(LogLevel l, const char* tag, const char* fmt, ...) {
     if (l < level()) return;
-    char buf[1024];
     va_list ap;
     va_start(ap, fmt);
-    int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+    const std::string line = formatLine(fmt, ap);
     va_end(ap);
-    std::string line;
-    if (n >= static_cast<int>(sizeof buf)) {
-        std::vector<char> big(static_cast<size_t>(n) + 1);
-        va_start(ap, fmt);
-        std::vsnprintf(big.data(), big.size(), fmt, ap);
-        va_end(ap);
-        line.assign(big.data(), static_cast<size_t>(n));
-    } else if (n > 0) {
-        line.assign(buf, static_cast<size_t>(n));
-    }
-    if (sink()) {
-        sink()(l, tag, line);
-    } else {
-        std::fprintf(stderr, "%s/%s: %s\n", levelName(l), tag, line.c_str());
-    }
+    emit(l, tag, line);
+}
+
+ProgrammingErrorHandler setProgrammingErrorHandler(ProgrammingErrorHandler h) {
+    ProgrammingErrorHandler old = std::move(errorHandler());
+    errorHandler() = std::move(h);
+    return old;
+}
+
+void programmingError(const char* tag, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    const std::string line = "programming error: " + formatLine(fmt, ap);
+    va_end(ap);
+    // Said whatever the level: the process ends because of it.
+    emit(LogLevel::Error, tag, line);
+    if (errorHandler()) errorHandler()(tag, line);
+    std::abort();
 }
 
 } // namespace orb

@@ -10,6 +10,7 @@
 #include "platform/FileUtils.h"
 
 #include "base/Log.h"
+#include "base/ProgrammingError.h"
 
 #include <tinyxml2.h>
 
@@ -105,7 +106,7 @@ bool readWholeFile(const std::string& path, std::string& out) {
     return true;
 }
 
-std::string defaultWritablePath(const std::string& appName) {
+std::string defaultFolderFor(const std::string& appName) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     // The base-directory rules say a relative XDG_DATA_HOME is to be ignored.
     if (xdg != nullptr && xdg[0] == '/') return withSlash(xdg) + appName + "/";
@@ -456,12 +457,28 @@ void FileUtils::setApplicationName(const std::string& name) {
                  appName_.c_str());
         return;
     }
+    if (name == appName_) return;
+    if (defaultHandedOut_)
+        programmingError(kTag,
+                         "the application is named '%s' after its files were read or written in "
+                         "'%s'; name it before the first use of the writable folder",
+                         name.c_str(), writable_.c_str());
     appName_ = name;
     if (!writableOverridden_) writable_.clear(); // the default follows the name
 }
 
+std::string FileUtils::defaultWritablePath(const std::string& appName) {
+    return defaultFolderFor(appName);
+}
+
 const std::string& FileUtils::getWritablePath() const {
-    if (writable_.empty()) writable_ = defaultWritablePath(appName_);
+    if (writable_.empty()) {
+        if (appName_.empty())
+            programmingError(kTag, "the writable folder is asked for before the application "
+                                   "named it (setApplicationName) or one was set");
+        writable_ = defaultFolderFor(appName_);
+    }
+    if (!writableOverridden_) defaultHandedOut_ = true;
     struct stat st {};
     if (::stat(writable_.c_str(), &st) != 0 && !makeDirs(writable_)) {
         ORB_LOGW(kTag, "cannot create the writable folder '%s': %s", writable_.c_str(),
@@ -473,6 +490,7 @@ const std::string& FileUtils::getWritablePath() const {
 void FileUtils::setWritablePath(const std::string& dir) {
     writable_ = withSlash(dir);
     writableOverridden_ = !writable_.empty();
+    defaultHandedOut_ = false; // a deliberate move: what was handed out before is the caller's
     if (!writable_.empty()) getWritablePath();
 }
 

@@ -7,13 +7,15 @@
 // refused. Property-list reals read back as double, integers wider than int as double, and a
 // null value is written as an empty string (a plist has no null).
 // The writable directory defaults to $XDG_DATA_HOME/<application name>/ (else
-// ~/.local/share/<application name>/; the name is the application's, "orb" until one is given)
-// and can be overridden; it ends with '/'. Property lists are Apple's plist 1.0 XML (dict, key,
-// true/false, integer, real, string, array; a dict at the top, or any value through the
-// `value...` forms). Reading a missing, empty, truncated or garbage file
-// gives an empty map and one log line, never a crash. Writes replace files atomically
-// (temporary file in the same folder, flushed, then renamed); a process killed mid-write leaves
-// its temporary, which `removeStaleTemporaries` clears. Process-wide singleton.
+// ~/.local/share/<application name>/) and can be overridden; it ends with '/'. There is no
+// default name: asking for the folder before the application named it (or set one), or
+// renaming the application once its default folder was handed out, is a programming error, so
+// no file can land in a folder the next launch would not look in. Property lists are Apple's
+// plist 1.0 XML (dict, key, true/false, integer, real, string, array; a dict at the top, or any
+// value through the `value...` forms). Reading a missing, empty, truncated or garbage file gives an
+// empty map and one log line, never a crash. Writes replace files atomically (temporary file in the
+// same folder, flushed, then renamed); a process killed mid-write leaves its temporary, which
+// `removeStaleTemporaries` clears. Process-wide singleton.
 #pragma once
 
 #include "base/Value.h"
@@ -54,13 +56,20 @@ public:
     int removeStaleTemporaries(const std::string& path);
 
     // Names the default writable folder after the application (one path segment: a name with
-    // '/' or a leading '.' is refused, with a log line). An override stays in force.
+    // '/' or a leading '.' is refused, with a log line). An override stays in force. Another
+    // name once the default folder was handed out is a programming error.
     void setApplicationName(const std::string& name);
+    // "" until the application is named.
     const std::string& getApplicationName() const { return appName_; }
-    // The writable folder, created on first use (ends with '/').
+    // The writable folder, created on first use (ends with '/'). Before a name or an override
+    // it is a programming error (see orb::programmingError).
     const std::string& getWritablePath() const;
-    // Overrides it (created at once); "" goes back to the default.
+    // Overrides it (created at once); "" goes back to the default of the current name.
     void setWritablePath(const std::string& dir);
+    // True while an override is in force.
+    bool isWritablePathOverridden() const { return writableOverridden_; }
+    // The default folder an application of that name would get here (nothing is created).
+    static std::string defaultWritablePath(const std::string& appName);
 
     // The dict in the plist `path` (resolved like any name); empty, with one log line, on error.
     ValueMap getValueMapFromFile(const std::string& path) const;
@@ -79,8 +88,9 @@ private:
     FileUtils();
     std::string root_;
     std::vector<std::string> searchPaths_;
-    std::string appName_ = "orb";
+    std::string appName_;
     bool writableOverridden_ = false;
+    mutable bool defaultHandedOut_ = false;
     mutable std::string writable_;
 };
 

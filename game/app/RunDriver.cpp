@@ -343,8 +343,10 @@ RunResult runGame(const Options& options) {
         }
     }
 
-    // Folders: assets first (search paths hang from the root), then the saved data.
+    // Folders: the application's name first (it names the saved-data folder, and nothing may
+    // be read or written before it), assets (search paths hang from the root), then the data.
     auto* files = orb::FileUtils::getInstance();
+    files->setApplicationName(KivApplication::kAppName);
     std::string assets = options.assetsDir.empty() ? VELTRANIX_ASSET_DIR : options.assetsDir;
     if (!std::filesystem::is_directory(assets))
         ORB_LOGW(kTag, "asset folder '%s' not found; images, sounds and fonts will be missing",

@@ -3,6 +3,8 @@
 #include "FilesTestUtil.h"
 #include "support/Env.h"
 
+#include "base/ProgrammingError.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -144,16 +146,42 @@ TEST_F(FilesTest, WritableFolderFollowsXdgThenHomeAndIsCreatedOnDemand) {
     }
 }
 
-// The default folder is named after the application, and follows a later name; names that are
-// not one plain path segment are refused; an explicit folder is never moved by a name.
-TEST_F(FilesTest, WritableFolderIsNamedAfterTheApplication) {
+// A programming error a test can see: the handler throws instead of aborting.
+struct MisuseSeen {
+    std::string line;
+};
+class ThrowOnProgrammingError {
+public:
+    ThrowOnProgrammingError()
+        : old_(setProgrammingErrorHandler(
+              [](const std::string&, const std::string& line) { throw MisuseSeen{line}; })) {}
+    ~ThrowOnProgrammingError() { setProgrammingErrorHandler(std::move(old_)); }
+
+private:
+    ProgrammingErrorHandler old_;
+};
+
+// The default folder is named after the application; the same name again changes nothing, but
+// another one once the folder was handed out would split the player's files over two folders,
+// so it is a programming error. Names that are not one plain path segment are refused; an
+// explicit folder is never moved by a name, and going back to the default starts afresh.
+TEST_F(FilesTest, WritableFolderIsNamedAfterTheApplicationOnce) {
     auto* fu = FileUtils::getInstance();
     const std::string xdg = (dir_ / "xdg").string();
     ScopedEnv x("XDG_DATA_HOME", xdg.c_str());
+    ThrowOnProgrammingError throws;
     fu->setWritablePath("");
     fu->setApplicationName("first");
-    EXPECT_EQ(fu->getWritablePath(), xdg + "/first/");
+    fu->setApplicationName("second"); // nothing was handed out yet
+    EXPECT_EQ(fu->getWritablePath(), xdg + "/second/");
     fu->setApplicationName("second");
+    try {
+        fu->setApplicationName("third");
+        ADD_FAILURE() << "a new name after the folder was used must be refused";
+    } catch (const MisuseSeen& seen) {
+        EXPECT_NE(seen.line.find("programming error"), std::string::npos) << seen.line;
+        EXPECT_NE(seen.line.find(xdg + "/second/"), std::string::npos) << seen.line;
+    }
     EXPECT_EQ(fu->getWritablePath(), xdg + "/second/");
     for (const char* bad : {"", "../escape", "a/b", ".hidden"}) {
         fu->setApplicationName(bad);
@@ -161,10 +189,23 @@ TEST_F(FilesTest, WritableFolderIsNamedAfterTheApplication) {
     }
     const std::string chosen = (dir_ / "chosen").string();
     fu->setWritablePath(chosen);
-    fu->setApplicationName("third");
+    fu->setApplicationName("fourth");
     EXPECT_EQ(fu->getWritablePath(), chosen + "/");
+    EXPECT_TRUE(fu->isWritablePathOverridden());
     fu->setWritablePath("");
-    EXPECT_EQ(fu->getWritablePath(), xdg + "/third/");
+    EXPECT_FALSE(fu->isWritablePathOverridden());
+    EXPECT_EQ(fu->getWritablePath(), xdg + "/fourth/");
+    EXPECT_EQ(FileUtils::defaultWritablePath("orb"), xdg + "/orb/");
+    EXPECT_FALSE(fs::exists(xdg + "/orb")) << "asking for a default creates nothing";
+}
+
+// Before the application has a name there is no folder at all: the first read or write of a
+// saved file would otherwise land in a folder the next launch does not look in. A fresh process
+// (the death test runs this test alone again) aborts with one line.
+TEST(WritableFolderDeathTest, AskedForBeforeTheApplicationIsNamedAborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(FileUtils::getInstance()->getWritablePath(),
+                 "programming error: the writable folder is asked for before the application");
 }
 
 TEST_F(FilesTest, WritableFolderOverride) {
