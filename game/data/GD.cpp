@@ -8,6 +8,7 @@
 // Main thread only; nothing is cached between writes.
 #include "data/GD.h"
 
+#include "base/Log.h"
 #include "platform/FileUtils.h"
 
 namespace Kiv::GD {
@@ -40,6 +41,13 @@ void GDSaved::initGDFile() {
     data_.insert(values.begin(), values.end());
     for (const auto& [key, value] : defaults_)
         data_.try_emplace(key, value);
+    // More stars than anyone can own would pay for as many revives.
+    if (const orb::Value& stars = data_["CNT_STARS"];
+        stars.getType() == orb::Value::Type::Int && stars.asInt() > kMaxSavedStars) {
+        ORB_LOGW("SAVE", "'%s' holds %d stars; a player owns at most %d, so %d are kept",
+                 file_.path().c_str(), stars.asInt(), kMaxSavedStars, kMaxSavedStars);
+        data_["CNT_STARS"] = orb::Value(kMaxSavedStars);
+    }
     writeFile();
 }
 

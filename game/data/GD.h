@@ -5,9 +5,9 @@
 // the engine's writable directory, rewritten whole on every change), the constants (the
 // game's settings file, read at launch) and the player's comfort settings (Kiv::Settings).
 // Unknown keys found in the file are kept and written back. The file is always replaced
-// atomically, and every good write is copied to "GD.bak" beside it. A missing file means
-// defaults; a damaged one is kept aside as "GD.damaged" and the values come from "GD.bak"
-// (defaults when there is none), with one "SAVE" log line. Failing saves are logged once.
+// atomically, and every good write is copied to "GD.bak" beside it. A missing or damaged file
+// gives way to "GD.bak" (a damaged one is kept aside as "GD.damaged"), and defaults apply only
+// when there is nothing at all, or no good copy (one "SAVE" line). Failing saves are logged once.
 // Main thread only; writes are synchronous and rare.
 #pragma once
 
@@ -24,6 +24,8 @@ namespace Kiv::GD {
 
 // Name of the saved-data file inside the writable directory.
 inline constexpr const char* pathGDFile = "GD";
+// Stars a player can own; a file holding more (edited by hand) is read as this many.
+inline constexpr int kMaxSavedStars = 2;
 // Values of the running game; never saved.
 struct GDStatic {
     int level = 0;
@@ -40,8 +42,9 @@ public:
     // Stores the value and rewrites the whole file at once; a failed write keeps the value in
     // memory and is logged once until a write succeeds again.
     void set(const std::string& key, const orb::Value& value);
-    // Clears dead temporaries, reads the file (values there win over defaults; a damaged file
-    // is moved aside and its last good copy read instead), adds missing defaults, rewrites it.
+    // Clears dead temporaries, reads the file (values there win over defaults; a damaged or
+    // missing file gives way to its last good copy), adds missing defaults, brings more than
+    // kMaxSavedStars stars down to that with one line, rewrites it.
     void initGDFile();
     // Why the latest write failed, naming the file and its folder; empty after a good write.
     const std::string& getWriteError() const { return file_.getWriteError(); }

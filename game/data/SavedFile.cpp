@@ -1,8 +1,9 @@
 // Kiv::SavedFile: the damage-proof load and the atomic write with a last good copy.
 //
 // The copy is only ever written from a text that just became the file, so it is always a good
-// one. A damaged file is renamed aside before anything is written, so the next write cannot
-// destroy what may still be recovered by hand. Main thread only; nothing is cached.
+// one. A damaged or unreadable file, or copy, is renamed aside before anything is written, so the
+// next write cannot destroy what may still be recovered by hand. Main thread only; nothing is
+// cached.
 #include "data/SavedFile.h"
 
 #include "base/Log.h"
@@ -17,6 +18,21 @@ namespace Kiv {
 namespace {
 // Damaged copies kept before the last name is reused (each launch with a bad file adds one).
 constexpr int kMaxDamagedCopies = 20;
+
+bool isFolder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(std::filesystem::symlink_status(path, ec));
+}
+
+// How much a value holds: the entries of a dict or a list, 1 for a plain value, 0 for none.
+size_t entriesOf(const orb::Value& v) {
+    switch (v.getType()) {
+    case orb::Value::Type::Map: return v.asValueMap().size();
+    case orb::Value::Type::Vector: return v.asValueVector().size();
+    case orb::Value::Type::Null: return 0;
+    default: return 1;
+    }
+}
 
 SavedFile::Loaded read(const std::string& path, const SavedFile::ShapeCheck& shapeOk) {
     namespace fs = std::filesystem;
@@ -36,7 +52,9 @@ SavedFile::Loaded read(const std::string& path, const SavedFile::ShapeCheck& sha
 }
 
 // Renames `path` to the first free "<path>.damaged[.N]"; the new name, or "" when it failed.
-std::string moveAside(const std::string& path) {
+// A folder in the file's place is left alone (nobody's data, and saves there fail loudly).
+std::string setAside(const std::string& path) {
+    if (isFolder(path)) return {};
     namespace fs = std::filesystem;
     std::string target;
     for (int n = 1; n <= kMaxDamagedCopies; ++n) {
@@ -63,6 +81,18 @@ std::string SavedFile::path() const {
 void SavedFile::resetWarnings() {
     writeError_.clear();
     lastGoodWarned_ = false;
+    shrinkWarned_ = false;
+}
+
+SavedFile::Loaded SavedFile::peek(const std::string& fullPath, const ShapeCheck& shapeOk) {
+    Loaded current = read(fullPath, shapeOk);
+    if (current.state == State::Good) return current;
+    Loaded copy = read(fullPath + kLastGoodSuffix, shapeOk);
+    if (copy.state == State::Good) {
+        current.restored = true;
+        current.value = std::move(copy.value);
+    }
+    return current;
 }
 
 SavedFile::Loaded SavedFile::load(const ShapeCheck& shapeOk) {
@@ -74,28 +104,53 @@ SavedFile::Loaded SavedFile::load(const ShapeCheck& shapeOk) {
     files->removeStaleTemporaries(lastGood);
 
     Loaded current = read(file, shapeOk);
-    if (current.state == State::Good || current.state == State::Missing) return current;
+    Loaded copy = read(lastGood, shapeOk);
+    lastGoodEntries_ = copy.state == State::Good ? entriesOf(copy.value) : 0;
+    // A bad copy is set aside too: the next write would replace it with what may hold less.
+    std::string copyAside;
+    if (copy.state == State::Damaged || copy.state == State::Unreadable) {
+        const std::string aside = setAside(lastGood);
+        copyAside = aside.empty() ? "; its last good copy '" + lastGood + "' is bad too" +
+                                        (isFolder(lastGood) ? "" : " and could not be moved aside")
+                                  : "; its last good copy is bad too, kept as '" + aside + "'";
+    }
+    if (current.state == State::Good) {
+        if (!copyAside.empty()) {
+            ORB_LOGW(tag_.c_str(), "'%s' is good%s; a new copy is made from it", file.c_str(),
+                     copyAside.c_str());
+            write(current.value);
+        }
+        return current;
+    }
+    if (current.state == State::Missing && copy.state == State::Missing) return current;
 
     // One line says what happened to the file and where the values came from.
-    std::string kept;
-    if (current.state == State::Damaged) {
-        const std::string aside = moveAside(file);
-        kept = aside.empty() ? "; it could not be moved aside" : "; kept as '" + aside + "'";
+    std::string what;
+    if (current.state == State::Missing) {
+        what = "missing";
+    } else {
+        const std::string aside = setAside(file);
+        what = current.state == State::Damaged ? "not a readable " + what_
+                                               : std::string("not a file that can be read");
+        if (!aside.empty())
+            what += "; kept as '" + aside + "'";
+        else if (!isFolder(file))
+            what += "; it could not be moved aside";
     }
-    Loaded copy = read(lastGood, shapeOk);
     const bool restored = copy.state == State::Good;
-    ORB_LOGW(tag_.c_str(), "'%s' is %s%s; %s", file.c_str(),
-             current.state == State::Damaged ? ("not a readable " + what_).c_str()
-                                             : "not a file that can be read",
-             kept.c_str(),
+    ORB_LOGW(tag_.c_str(), "'%s' is %s%s; %s", file.c_str(), what.c_str(), copyAside.c_str(),
              restored ? ("values restored from the last good copy '" + lastGood + "'").c_str()
                       : "no good copy to restore from, using the defaults");
     current.restored = restored;
-    if (restored) current.value = std::move(copy.value);
+    if (restored) {
+        current.value = std::move(copy.value);
+        // Back in place at once: the next launch must not take a missing file for a first one.
+        write(current.value);
+    }
     return current;
 }
 
-bool SavedFile::write(const orb::Value& value) {
+bool SavedFile::write(const orb::Value& value, Fewer fewer) {
     const std::string text = orb::FileUtils::valueToPlist(value);
     const std::string file = path();
     auto* files = orb::FileUtils::getInstance();
@@ -112,6 +167,17 @@ bool SavedFile::write(const orb::Value& value) {
         return false;
     }
     writeError_.clear();
+    const size_t entries = entriesOf(value);
+    if (entries < lastGoodEntries_ && fewer == Fewer::Refused) {
+        // Something lost entries the player did not remove: the copy keeps them.
+        if (!shrinkWarned_)
+            ORB_LOGW(tag_.c_str(),
+                     "'%s' was saved with %zu entries where its last good copy holds %zu; the "
+                     "copy is kept as it is",
+                     file.c_str(), entries, lastGoodEntries_);
+        shrinkWarned_ = true;
+        return true;
+    }
     // If the copy cannot be written the old copy stays.
     if (!files->writeStringToFile(text, file + kLastGoodSuffix, &why)) {
         if (!lastGoodWarned_)
@@ -120,6 +186,8 @@ bool SavedFile::write(const orb::Value& value) {
         lastGoodWarned_ = true;
     } else {
         lastGoodWarned_ = false;
+        shrinkWarned_ = false;
+        lastGoodEntries_ = entries;
     }
     return true;
 }

@@ -1,15 +1,19 @@
 // Kiv::SavedFile: one of the player's property-list files in the writable directory ("GD",
 // "SETTINGS", "SCORES", "ACHIEVEMENTS"), read and written so that no player's data is lost.
 //
-// Writes replace the file atomically and copy the same text to "<name>.bak", the last good
-// copy. Loading a file that is there but damaged (not a property list, or not the shape its
-// owner expects) moves it aside as "<name>.damaged[.N]", never overwrites it, reads the last good
-// copy instead and logs one line; a missing file is a first launch and logs nothing. A failing
-// write is logged once until one succeeds. It holds no values itself. Main thread only.
+// One rule for every kept file. Writes replace the file atomically and copy the same text to
+// "<name>.bak", the last good copy. A file that is there but damaged or unreadable is moved
+// aside as "<name>.damaged[.N]", never overwritten; a damaged last good copy likewise. When the
+// file is damaged or missing and its last good copy is good, the values come from the copy and
+// are written back at once, so the next launch finds the file again. A write never replaces the
+// copy with one holding fewer entries unless the owner says the entries went on purpose (the
+// player's own action). Nothing at all is a first launch and logs nothing; everything else
+// logs one line. A failing write is logged once until one succeeds. Main thread only.
 #pragma once
 
 #include "base/Value.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -34,11 +38,18 @@ public:
     // name it ("saved-data file").
     SavedFile(std::string name, std::string tag, std::string what);
 
+    // Whether a write may hold fewer entries than the last good copy.
+    enum class Fewer { Refused, Intended };
+
     // Clears dead temporaries, then reads the file (or its last good copy, see above).
     Loaded load(const ShapeCheck& shapeOk);
-    // Replaces the file with `value`, then refreshes the last good copy; false when the file
-    // could not be written (memory keeps the values; said once).
-    bool write(const orb::Value& value);
+    // Replaces the file with `value`, then refreshes the last good copy (kept as it is, with one
+    // line, when `value` has fewer entries and they were not removed on purpose); false when the
+    // file could not be written (memory keeps the values; said once).
+    bool write(const orb::Value& value, Fewer fewer = Fewer::Refused);
+    // Reads the file at `fullPath` (its last good copy when it is missing or bad) and changes
+    // nothing on disk: for folders that are not ours to tidy.
+    static Loaded peek(const std::string& fullPath, const ShapeCheck& shapeOk);
     // Forgets an earlier write failure, so the next one is said again (a new folder).
     void resetWarnings();
     // Why the latest write failed, naming the file and its folder; empty after a good write.
@@ -51,6 +62,8 @@ private:
     std::string name_, tag_, what_;
     std::string writeError_;
     bool lastGoodWarned_ = false;
+    bool shrinkWarned_ = false;
+    size_t lastGoodEntries_ = 0; // entries of the last good copy as last read or written
 };
 
 } // namespace Kiv

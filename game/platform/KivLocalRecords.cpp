@@ -12,8 +12,6 @@
 #include <algorithm>
 
 namespace {
-constexpr const char* kScoresFile = "SCORES";
-constexpr const char* kAchievementsFile = "ACHIEVEMENTS";
 constexpr const char* kTag = "RECORDS";
 
 using orb::Value;
@@ -50,6 +48,12 @@ KivLocalRecords::KivLocalRecords(Clock now)
     if (!now_) now_ = [] { return isoDate(std::time(nullptr)); };
 }
 
+bool KivLocalRecords::isScoresList(const Value& v) { return isListOf(v, {"score"}, {"date"}); }
+
+bool KivLocalRecords::isAchievementsList(const Value& v) {
+    return isListOf(v, {"level"}, {"name", "date"});
+}
+
 std::string KivLocalRecords::isoDate(std::time_t t) {
     std::tm utc{};
     gmtime_r(&t, &utc);
@@ -69,19 +73,20 @@ void KivLocalRecords::load() {
     achievementsFile_.resetWarnings();
 
     scores_.clear();
-    const Kiv::SavedFile::Loaded s =
-        scoresFile_.load([](const Value& v) { return isListOf(v, {"score"}, {"date"}); });
+    const Kiv::SavedFile::Loaded s = scoresFile_.load(isScoresList);
     for (const Value& e : s.value.asValueVector())
         scores_.push_back(
             {e.asValueMap().at("score").asInt(), e.asValueMap().at("date").asString()});
     std::stable_sort(scores_.begin(), scores_.end(),
                      [](const Score& a, const Score& b) { return a.score > b.score; });
     if (scores_.size() > kMaxScores) scores_.resize(kMaxScores);
+    // The list's own rule dropped entries past the tenth: saved at once, on purpose, so the
+    // last good copy follows the list from now on.
+    if (scores_.size() < s.value.asValueVector().size())
+        saveScores(Kiv::SavedFile::Fewer::Intended);
 
     achievements_.clear();
-    const Kiv::SavedFile::Loaded a = achievementsFile_.load([](const Value& v) {
-        return isListOf(v, {"level"}, {"name", "date"});
-    });
+    const Kiv::SavedFile::Loaded a = achievementsFile_.load(isAchievementsList);
     for (const Value& e : a.value.asValueVector()) {
         const orb::ValueMap& m = e.asValueMap();
         const std::string name = m.at("name").asString();
@@ -90,6 +95,31 @@ void KivLocalRecords::load() {
                          [&](const Achievement& x) { return x.name == name; }))
             achievements_.push_back({name, m.at("level").asInt(), m.at("date").asString()});
     }
+    if (achievements_.size() < a.value.asValueVector().size())
+        saveAchievements(Kiv::SavedFile::Fewer::Intended);
+}
+
+void KivLocalRecords::saveScores(Kiv::SavedFile::Fewer fewer) {
+    orb::ValueVector out;
+    for (const Score& e : scores_) {
+        orb::ValueMap m;
+        m["score"] = Value(e.score);
+        m["date"] = Value(e.date);
+        out.emplace_back(std::move(m));
+    }
+    scoresFile_.write(Value(std::move(out)), fewer);
+}
+
+void KivLocalRecords::saveAchievements(Kiv::SavedFile::Fewer fewer) {
+    orb::ValueVector out;
+    for (const Achievement& a : achievements_) {
+        orb::ValueMap m;
+        m["name"] = Value(a.name);
+        m["level"] = Value(a.level);
+        m["date"] = Value(a.date);
+        out.emplace_back(std::move(m));
+    }
+    achievementsFile_.write(Value(std::move(out)), fewer);
 }
 
 bool KivLocalRecords::submitScore(int score) {
@@ -104,15 +134,7 @@ bool KivLocalRecords::submitScore(int score) {
     if (at == scores_.end() && scores_.size() >= kMaxScores) return false; // would be eleventh
     scores_.insert(at, Score{score, now_()});
     if (scores_.size() > kMaxScores) scores_.resize(kMaxScores);
-
-    orb::ValueVector out;
-    for (const Score& e : scores_) {
-        orb::ValueMap m;
-        m["score"] = Value(e.score);
-        m["date"] = Value(e.date);
-        out.emplace_back(std::move(m));
-    }
-    scoresFile_.write(Value(std::move(out)));
+    saveScores();
     return true;
 }
 
@@ -122,14 +144,6 @@ bool KivLocalRecords::unlock(const std::string& name, int level) {
                     [&](const Achievement& a) { return a.name == name; }))
         return false;
     achievements_.push_back({name, level, now_()});
-    orb::ValueVector out;
-    for (const Achievement& a : achievements_) {
-        orb::ValueMap m;
-        m["name"] = Value(a.name);
-        m["level"] = Value(a.level);
-        m["date"] = Value(a.date);
-        out.emplace_back(std::move(m));
-    }
-    achievementsFile_.write(Value(std::move(out)));
+    saveAchievements();
     return true;
 }

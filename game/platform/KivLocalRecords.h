@@ -58,7 +58,17 @@ public:
     // `t` as "YYYY-MM-DDTHH:MM:SSZ".
     static std::string isoDate(std::time_t t);
 
+    // The files' names and shapes: a list of dicts with an integer "score" and a text "date";
+    // a list of dicts with a text "name", an integer "level" and a text "date".
+    static constexpr const char* kScoresFile = "SCORES";
+    static constexpr const char* kAchievementsFile = "ACHIEVEMENTS";
+    static bool isScoresList(const orb::Value& v);
+    static bool isAchievementsList(const orb::Value& v);
+
 private:
+    void saveScores(Kiv::SavedFile::Fewer fewer = Kiv::SavedFile::Fewer::Refused);
+    void saveAchievements(Kiv::SavedFile::Fewer fewer = Kiv::SavedFile::Fewer::Refused);
+
     Clock now_;
     Kiv::SavedFile scoresFile_;
     Kiv::SavedFile achievementsFile_;

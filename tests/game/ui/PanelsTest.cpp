@@ -212,7 +212,9 @@ TEST_F(PanelsTest, SettingsChangesReachTheStoreTheFileAndTheAudioEngine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // A fresh folder: the file and its last good copy (which a missing file is read from).
         std::remove((dataDir + Kiv::pathSettingsFile).c_str());
+        std::remove((dataDir + Kiv::pathSettingsFile + Kiv::kLastGoodSuffix).c_str());
         settings().load();
         startMenu();
         auto* panel = KivPanelSettings::show();
