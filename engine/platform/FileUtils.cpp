@@ -66,7 +66,8 @@ std::string currentDir() {
     return "./";
 }
 
-// mkdir -p; true when the directory exists afterwards.
+// mkdir -p; true when the directory exists afterwards. Folders it makes are 0700: a umask
+// that takes the owner's bits away would leave a folder nobody can save in.
 bool makeDirs(const std::string& dir) {
     std::string cur;
     size_t pos = 0;
@@ -74,7 +75,13 @@ bool makeDirs(const std::string& dir) {
         size_t next = dir.find('/', pos);
         if (next == std::string::npos) next = dir.size();
         cur = dir.substr(0, next);
-        if (!cur.empty() && ::mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (!cur.empty()) {
+            if (::mkdir(cur.c_str(), 0700) == 0) {
+                ::chmod(cur.c_str(), 0700);
+            } else if (errno != EEXIST) {
+                return false;
+            }
+        }
         pos = next + 1;
     }
     struct stat st {};
@@ -380,7 +387,8 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& pa
     std::string tmp = temporaryPrefix(parts) + kTemporaryPattern;
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) return fail(std::strerror(errno));
-    // The new file takes the old one's permissions, or the usual ones for a new file.
+    // The new file takes the old one's permissions, or the usual ones for a new file; either
+    // way its owner can read and write it (a umask of 0777 would make every save unreadable).
     struct stat st {};
     mode_t mode = 0;
     if (::stat(path.c_str(), &st) == 0) {
@@ -390,6 +398,7 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& pa
         ::umask(mask);
         mode = 0666 & ~mask;
     }
+    mode |= S_IRUSR | S_IWUSR;
     bool ok = true;
     int err = 0;
     FILE* f = ::fdopen(fd, "wb");

@@ -10,7 +10,8 @@
 // ~/.local/share/<application name>/) and can be overridden; it ends with '/'. There is no
 // default name: asking for the folder before the application named it (or set one), or
 // renaming the application once its default folder was handed out, is a programming error, so
-// no file can land in a folder the next launch would not look in. Property lists are Apple's
+// no file can land in a folder the next launch would not look in. Files are written readable
+// and writable by their owner whatever the umask; folders are made 0700. Property lists are Apple's
 // plist 1.0 XML (dict, key, true/false, integer, real, string, array; a dict at the top, or any
 // value through the `value...` forms). Reading a missing, empty, truncated or garbage file gives an
 // empty map and one log line, never a crash. Writes replace files atomically (temporary file in the

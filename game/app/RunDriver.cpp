@@ -355,9 +355,7 @@ RunResult runGame(const Options& options) {
     files->setDefaultResourceRootPath(assets);
     files->setSearchPaths({});
     if (!options.dataDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(options.dataDir, ec);
-        files->setWritablePath(options.dataDir);
+        files->setWritablePath(options.dataDir); // made at once, owner rwx whatever the umask
         // Re-read "GD" and "SETTINGS" from this folder (the data singleton may already exist in
         // this process).
         Kiv::GD::Shared::getInstance()->getSaved().initGDFile();

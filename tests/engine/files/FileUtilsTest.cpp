@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,6 +207,38 @@ TEST(WritableFolderDeathTest, AskedForBeforeTheApplicationIsNamedAborts) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(FileUtils::getInstance()->getWritablePath(),
                  "programming error: the writable folder is asked for before the application");
+}
+
+// Files are written readable and writable by their owner and folders made 0700, whatever the
+// umask: a umask of 0777 once made every save unreadable.
+TEST_F(FilesTest, WrittenFilesAndFoldersKeepTheirOwnersRightsWhateverTheUmask) {
+    auto* fu = FileUtils::getInstance();
+    struct Row {
+        mode_t umask;
+        mode_t file; // the mode of a new file
+    } rows[] = {{0777, 0600}, {0077, 0600}, {0022, 0644}, {0000, 0666}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE("umask " + std::to_string(r.umask));
+        const fs::path folder = dir_ / ("u" + std::to_string(r.umask)) / "nested" / "data";
+        const mode_t was = ::umask(r.umask);
+        fu->setWritablePath(folder.string());
+        const bool wrote = fu->writeStringToFile("saved", (folder / "GD").string());
+        ::umask(was);
+        ASSERT_TRUE(wrote);
+        struct stat st {};
+        ASSERT_EQ(::stat((folder / "GD").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, r.file);
+        for (const fs::path& made :
+             {folder, folder.parent_path(), folder.parent_path().parent_path()}) {
+            ASSERT_EQ(::stat(made.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+        }
+        // A file kept with no rights at all gets its owner's back at the next save.
+        fs::permissions(folder / "GD", fs::perms::none);
+        ASSERT_TRUE(fu->writeStringToFile("again", (folder / "GD").string()));
+        ASSERT_EQ(::stat((folder / "GD").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
 }
 
 TEST_F(FilesTest, WritableFolderOverride) {
