@@ -12,6 +12,7 @@
 #include "app/KivGameScene.h"
 #include "app/KivIntro.h"
 #include "app/KivMenuMain.h"
+#include "app/OldSaves.h"
 #include "boss/AbilityNames.h"
 #include "boss/KivBoss.h"
 #include "core/KivGame.h"
@@ -360,6 +361,9 @@ RunResult runGame(const Options& options) {
         // this process).
         Kiv::GD::Shared::getInstance()->getSaved().initGDFile();
         Kiv::GD::Shared::getInstance()->getSettings().load();
+    } else {
+        // The player's own folder: what earlier builds left in the old one comes over first.
+        Kiv::OldSaves::atLaunch();
     }
 
     // Seeds: fixed for --seed, recordings and replays, so every game of the run reproduces.
