@@ -6,6 +6,10 @@
 // first attacks of the shuffled lists, so each attack is also played a few times on its own
 // (--ability), which brings every attack under the sanitizers.
 //
+// A few seeds are played the way a player launches the game (no --data-dir, HOME at a folder
+// of the run's own) and launched once more for a second: that launch must show the first one's
+// best and stars.
+//
 // The runs are started once for the whole suite; the cases only read their results. The count
 // and the parallelism can be changed with VELTRANIX_SOAK_GAMES and VELTRANIX_SOAK_JOBS (default:
 // the CPUs this process may run on). Everything is written under the build tree's test-tmp/soak.
@@ -42,6 +46,8 @@ constexpr int kGameSeconds = 60;
 constexpr int kFramesPerRun = kGameSeconds * 60;
 constexpr int kTwiceEvery = 25; // seeds 1, 26, 51 ... are played a second time
 constexpr int kRunsPerAttack = 3;
+constexpr int kPlayerHomeEvery = 50; // seeds 2, 52, 102 ... keep their files under HOME
+constexpr int kRelaunchSeconds = 1;
 // A 60 s run takes about a second under the sanitizers; one still going after this has hung.
 constexpr auto kRunLimit = std::chrono::seconds(120);
 
@@ -56,8 +62,10 @@ constexpr const char* kSanitizerMarks[] = {
 
 struct SoakRun {
     long seed = 0;
-    int copy = 0;        // 0, or 1 for the second run of a seed
-    std::string ability; // --ability, or "" for the normal lists
+    int copy = 0;            // 0, or 1 for the second run of a seed
+    std::string ability;     // --ability, or "" for the normal lists
+    bool playerHome = false; // no --data-dir: HOME is dir/home
+    bool relaunch = false;   // the short launch after a player-home run
     fs::path dir;
     pid_t pid = -1;
     Clock::time_point start;
@@ -65,8 +73,8 @@ struct SoakRun {
     bool started = false, finished = false, timedOut = false;
     std::string spawnError;
 
-    fs::path report() const { return dir / "report.json"; }
-    fs::path errors() const { return dir / "stderr.txt"; }
+    fs::path report() const { return dir / (relaunch ? "relaunch.json" : "report.json"); }
+    fs::path errors() const { return dir / (relaunch ? "relaunch-stderr.txt" : "stderr.txt"); }
 };
 
 int envInt(const char* name, int fallback) {
@@ -111,13 +119,23 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return out;
 }
 
-void spawn(SoakRun& run, std::vector<std::string>& env) {
-    std::vector<std::string> args = {VELTRANIX_EXE, "--headless",
-                                     "--autoplay",  "--quiet",
-                                     "--seed",      std::to_string(run.seed),
-                                     "--seconds",   std::to_string(kGameSeconds),
-                                     "--data-dir",  (run.dir / "data").string(),
-                                     "--report",    run.report().string()};
+void spawn(SoakRun& run, std::vector<std::string> env) {
+    std::vector<std::string> args = {VELTRANIX_EXE, "--headless", "--quiet"};
+    if (run.relaunch) {
+        args.insert(args.end(), {"--seconds", std::to_string(kRelaunchSeconds)});
+    } else {
+        args.insert(args.end(), {"--autoplay", "--seed", std::to_string(run.seed), "--seconds",
+                                 std::to_string(kGameSeconds)});
+    }
+    if (run.playerHome) {
+        std::erase_if(env, [](const std::string& kv) {
+            return kv.rfind("HOME=", 0) == 0 || kv.rfind("XDG_DATA_HOME=", 0) == 0;
+        });
+        env.push_back("HOME=" + (run.dir / "home").string());
+    } else {
+        args.insert(args.end(), {"--data-dir", (run.dir / "data").string()});
+    }
+    args.insert(args.end(), {"--report", run.report().string()});
     if (!run.ability.empty()) {
         args.push_back("--ability");
         args.push_back(run.ability);
@@ -214,6 +232,7 @@ std::string problemsOf(const SoakRun& r) {
     auto number = [&](const char* key) {
         return j.contains(key) && j[key].is_number_integer() ? j[key].get<long>() : -1;
     };
+    if (r.relaunch) return out; // checked against its first launch
     if (number("frames") != kFramesPerRun)
         out += "frames " + std::to_string(number("frames")) + ", not " +
                std::to_string(kFramesPerRun) + "; ";
@@ -247,7 +266,8 @@ protected:
                 r.seed = seed;
                 r.copy = copy;
                 r.dir = root / ("seed-" + std::to_string(seed) + (copy ? "-again" : ""));
-                fs::create_directories(r.dir / "data");
+                r.playerHome = copy == 0 && seed % kPlayerHomeEvery == 2;
+                fs::create_directories(r.dir / (r.playerHome ? "home" : "data"));
                 runs().push_back(r);
             }
         }
@@ -263,10 +283,23 @@ protected:
         }
         const auto t0 = Clock::now();
         playAll(runs(), jobs);
+        // Then the player-home seeds launch again, once their first launch has ended.
+        std::vector<SoakRun> relaunches;
+        for (const SoakRun& r : runs()) {
+            if (!r.playerHome) continue;
+            SoakRun again;
+            again.seed = r.seed;
+            again.playerHome = again.relaunch = true;
+            again.dir = r.dir;
+            relaunches.push_back(again);
+        }
+        playAll(relaunches, jobs);
+        runs().insert(runs().end(), relaunches.begin(), relaunches.end());
         wallSec() = std::chrono::duration<double>(Clock::now() - t0).count();
-        std::printf("soak: %zu runs of %d s (%d seeds, each attack %d times alone), %d at once, "
-                    "%.1f s of wall time\n",
-                    runs().size(), kGameSeconds, games, kRunsPerAttack, jobs, wallSec());
+        std::printf("soak: %zu runs of %d s (%d seeds, each attack %d times alone) and %zu "
+                    "relaunches of %d s, %d at once, %.1f s of wall time\n",
+                    runs().size() - relaunches.size(), kGameSeconds, games, kRunsPerAttack,
+                    relaunches.size(), kRelaunchSeconds, jobs, wallSec());
     }
 
     static std::vector<SoakRun>& runs() {
@@ -299,6 +332,29 @@ TEST_F(Soak, EverySeededRunEndsCleanly) {
     }
     EXPECT_EQ(failed, 0) << failed << " of " << runs().size() << " runs failed";
     std::printf("soak: %ld games played, %ld revives\n", games, revives);
+}
+
+// A player's next launch shows what the last one saved: its best and its stars.
+TEST_F(Soak, TheNextLaunchShowsTheBestAndStarsOfTheLast) {
+    int checked = 0;
+    for (const SoakRun& again : runs()) {
+        if (!again.relaunch) continue;
+        const auto first = std::find_if(runs().begin(), runs().end(), [&](const SoakRun& r) {
+            return r.seed == again.seed && r.playerHome && !r.relaunch;
+        });
+        ASSERT_NE(first, runs().end());
+        const std::string problems = problemsOf(again);
+        EXPECT_EQ(problems, "") << "seed " << again.seed << " relaunched: " << again.dir.string();
+        const auto a = nlohmann::json::parse(orbtest::readFile(first->report()), nullptr, false);
+        const auto b = nlohmann::json::parse(orbtest::readFile(again.report()), nullptr, false);
+        if (!a.is_object() || !b.is_object()) continue; // said by the checks of every run
+        EXPECT_EQ(b["best"], a["best"]) << "seed " << again.seed << ": " << again.dir.string();
+        EXPECT_EQ(b["stars"], a["stars"]) << "seed " << again.seed << ": " << again.dir.string();
+        EXPECT_TRUE(fs::is_directory(again.dir / "home/.local/share/veltranix"));
+        EXPECT_FALSE(fs::exists(again.dir / "home/.local/share/orb"));
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST_F(Soak, TheSameSeedGivesTheSameReport) {
