@@ -223,6 +223,8 @@ public:
         if (target_) target_->setPosition(from_ + delta_ * k);
     }
 
+    void setTo(Vec2 to) { to_ = to; }
+
 private:
     Vec2 to_, from_, delta_;
     bool relative_;
@@ -240,6 +242,11 @@ public:
         if (!target_) return;
         target_->setScaleX(fromX_ + (toX_ - fromX_) * k);
         target_->setScaleY(fromY_ + (toY_ - fromY_) * k);
+    }
+
+    void setTo(float sx, float sy) {
+        toX_ = sx;
+        toY_ = sy;
     }
 
 private:
@@ -266,6 +273,8 @@ public:
     void update(float k) override {
         if (target_) target_->setRotation(from_ + delta_ * k);
     }
+
+    void setTo(float deg) { to_ = deg; }
 
 private:
     float to_, from_ = 0, delta_ = 0;
@@ -338,6 +347,10 @@ public:
         : IntervalAction(d), from_(from), to_(to), fn_(std::move(fn)) {}
     void update(float k) override {
         if (fn_) fn_(from_ + (to_ - from_) * k);
+    }
+    void setRange(float from, float to) {
+        from_ = from;
+        to_ = to;
     }
 
 private:
@@ -416,6 +429,30 @@ ActionPtr sequence(std::vector<ActionPtr> a) { return makeRef<Sequence>(std::mov
 ActionPtr spawn(std::vector<ActionPtr> a) { return makeRef<Spawn>(std::move(a)); }
 ActionPtr repeat(ActionPtr a, unsigned times) { return makeRef<Repeat>(std::move(a), times); }
 ActionPtr repeatForever(ActionPtr a) { return makeRef<Repeat>(std::move(a), kRepeatForever); }
+bool setMoveTarget(Action* a, Vec2 to) {
+    auto* m = dynamic_cast<MoveTo*>(a);
+    if (m) m->setTo(to);
+    return m != nullptr;
+}
+
+bool setScaleTarget(Action* a, float sx, float sy) {
+    auto* s = dynamic_cast<ScaleTo*>(a);
+    if (s) s->setTo(sx, sy);
+    return s != nullptr;
+}
+
+bool setRotateTarget(Action* a, float deg) {
+    auto* r = dynamic_cast<RotateTo*>(a);
+    if (r) r->setTo(deg);
+    return r != nullptr;
+}
+
+bool setTweenRange(Action* a, float from, float to) {
+    auto* v = dynamic_cast<ValueTween*>(a);
+    if (v) v->setRange(from, to);
+    return v != nullptr;
+}
+
 IntervalPtr moveTo(double sec, Vec2 to) { return makeRef<MoveTo>(sec, to, false); }
 IntervalPtr moveBy(double sec, Vec2 d) { return makeRef<MoveTo>(sec, d, true); }
 IntervalPtr scaleTo(double sec, float s) { return makeRef<ScaleTo>(sec, s, s); }

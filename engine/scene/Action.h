@@ -99,6 +99,16 @@ IntervalPtr fadeTo(double sec, uint8_t opacity);
 IntervalPtr fadeIn(double sec);
 IntervalPtr fadeOut(double sec);
 IntervalPtr tintTo(double sec, Color3B to);
+// For an owner that builds an action once and replays it with new values: each changes what
+// the action does from its next start, and returns false (changing nothing) when `a` is not
+// that kind of action. The end point of a moveTo (the offset of a moveBy):
+bool setMoveTarget(Action* a, Vec2 to);
+// The scale a scaleTo ends at:
+bool setScaleTarget(Action* a, float sx, float sy);
+// The turn of a rotateBy (the angle of a rotateTo), in degrees:
+bool setRotateTarget(Action* a, float deg);
+// The values a valueTween runs between:
+bool setTweenRange(Action* a, float from, float to);
 // Toggles visibility `times` times over `sec`; restores the original visibility at the end.
 IntervalPtr blink(double sec, unsigned times);
 // Calls `fn(value)` every step with a value going from `from` to `to` over `sec`.

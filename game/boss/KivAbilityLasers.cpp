@@ -36,6 +36,8 @@ bool KivAbilityLasers::init(KivHero* h) {
     dots.reserve(kDots);
     pulses.clear();
     pulses.reserve(kDots);
+    flights.clear();
+    flights.reserve(kDots);
     for (int i = 0; i < kDots; ++i) {
         const long a = lrand48();
         const int image = static_cast<int>(a % 3);
@@ -56,6 +58,7 @@ bool KivAbilityLasers::init(KivHero* h) {
                                               orb::scaleTo(kPulseBackSec, scale, scale)}));
         pulse->setTag(kPulseTag);
         pulses.push_back(pulse);
+        flights.push_back(orb::moveTo(kFlightSec, orb::Vec2()));
     }
 
     scripts.clear();
@@ -98,8 +101,9 @@ void KivAbilityLasers::fire(int beam, int index) {
     d->setRotation(static_cast<float>(90.0 - theta * 180.0 / kPi));
     const float designH = orb::Director::getInstance()->getDesignResolutionSize().height;
     const double h = designH > 0 ? designH : kDesignH;
-    d->runAction(orb::moveTo(kFlightSec, orb::Vec2(static_cast<float>(h * std::cos(theta)),
-                                                   static_cast<float>(h * std::sin(theta)))));
+    orb::setMoveTarget(flights[n].get(), orb::Vec2(static_cast<float>(h * std::cos(theta)),
+                                                   static_cast<float>(h * std::sin(theta))));
+    d->runAction(flights[n].get());
     d->runAction(pulses[n].get());
 }
 

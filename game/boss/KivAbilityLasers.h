@@ -60,6 +60,7 @@ private:
     std::vector<orb::Sprite*> dots; // children, list order (beam k: 50 k .. 50 k + 49)
     float dotRadius = 0;
     std::vector<orb::ActionPtr> pulses;  // per dot, run forever while it flies
+    std::vector<orb::ActionPtr> flights; // per dot, its moveTo, aimed anew at every shot
     std::vector<orb::ActionPtr> scripts; // per used dot: wait, fire, fly, stop and hide
     orb::ActionPtr ending;               // wait 13.8 s, end the attack
 };

@@ -87,8 +87,41 @@ bool KivAbilityPony::init(KivHero* h) {
             addChild(sprite.get());
             piece = sprite.get();
         }
+        buildActions(static_cast<int>(&pony - ponies.data()));
     }
     return true;
+}
+
+void KivAbilityPony::buildActions(int index) {
+    Pony& pony = ponies[index];
+    pony.run = orb::moveTo(kRunSec, orb::Vec2());
+    orb::IntervalPtr growScale = orb::scaleTo(kRunSec * kGrowShare, ponyScale, ponyScale);
+    pony.growScale = growScale.get();
+    pony.grow = orb::eased(growScale, orb::Ease::BounceOut);
+    pony.steps = orb::sequence({
+        orb::delayTime(kRunSec),
+        orb::callFunc([this, index] { playFor(ponies[index].armature, "boom", 1, kBoomSec); }),
+        orb::delayTime(kBoomSec),
+        orb::callFunc(
+            [this, index] { makeBoom(ponies[index].display->getPosition(), kBoomSize, true); }),
+        orb::delayTime(kBoomSec * kBurstShare),
+        orb::callFunc([this, index] { throwDebris(ponies[index]); }),
+        orb::delayTime(kBoomSec * kHideShare),
+        orb::callFunc([this, index] { ponies[index].display->setVisible(false); }),
+        orb::delayTime(kDebrisFlightSec),
+        orb::callFunc([this, index] {
+            for (orb::Sprite* piece : ponies[index].debris)
+                piece->setVisible(false);
+        }),
+    });
+    for (int k = 0; k < kDebrisCount; ++k) {
+        orb::IntervalPtr move = orb::moveTo(kDebrisFlightSec, orb::Vec2());
+        orb::IntervalPtr spin = orb::rotateBy(kDebrisFlightSec, 0.0f);
+        pony.flightMoves[k] = move.get();
+        pony.flightSpins[k] = spin.get();
+        pony.flights[k] = orb::spawn({orb::fadeTo(kDebrisFlightSec * kFadeInShare, 255),
+                                      orb::eased(move, orb::Ease::SineIn), spin});
+    }
 }
 
 void KivAbilityPony::run() {
@@ -136,7 +169,8 @@ void KivAbilityPony::startPony(int index, orb::Vec2 target) {
     display->setPosition(orb::Vec2());
     display->setVisible(true);
     display->stopAllActions();
-    display->runAction(orb::moveTo(kRunSec, target).get());
+    orb::setMoveTarget(pony.run.get(), target);
+    display->runAction(pony.run.get());
 
     // The art faces left; mirrored vertically when heading into the left half so it stays upright.
     const float thetaDeg = std::atan2(target.y, target.x) * 180.0f / kPiF;
@@ -144,31 +178,11 @@ void KivAbilityPony::startPony(int index, orb::Vec2 target) {
     display->setRotation(r);
     const float s = (r > 270.0f || r < 90.0f) ? 1.0f : -1.0f;
     display->setScale(0.0f);
-    display->runAction(orb::eased(orb::scaleTo(kRunSec * kGrowShare, ponyScale, s * ponyScale),
-                                  orb::Ease::BounceOut)
-                           .get());
+    orb::setScaleTarget(pony.growScale, ponyScale, s * ponyScale);
+    display->runAction(pony.grow.get());
     playFor(pony.armature, "fly", static_cast<int>(kFlyCycles), kRunSec);
 
-    runAction(orb::sequence(
-                  {
-                      orb::delayTime(kRunSec),
-                      orb::callFunc(
-                          [this, index] { playFor(ponies[index].armature, "boom", 1, kBoomSec); }),
-                      orb::delayTime(kBoomSec),
-                      orb::callFunc([this, index] {
-                          makeBoom(ponies[index].display->getPosition(), kBoomSize, true);
-                      }),
-                      orb::delayTime(kBoomSec * kBurstShare),
-                      orb::callFunc([this, index] { throwDebris(ponies[index]); }),
-                      orb::delayTime(kBoomSec * kHideShare),
-                      orb::callFunc([this, index] { ponies[index].display->setVisible(false); }),
-                      orb::delayTime(kDebrisFlightSec),
-                      orb::callFunc([this, index] {
-                          for (orb::Sprite* piece : ponies[index].debris)
-                              piece->setVisible(false);
-                      }),
-                  })
-                  .get());
+    runAction(pony.steps.get());
 }
 
 void KivAbilityPony::throwDebris(Pony& pony) {
@@ -184,12 +198,9 @@ void KivAbilityPony::throwDebris(Pony& pony) {
         const long turns = lrand48() % kTurnChoices + kMinTurns;
         const float direction = (lrand48() & 1) ? -1.0f : 1.0f;
         piece->stopAllActions();
-        piece->runAction(
-            orb::spawn(
-                {orb::fadeTo(kDebrisFlightSec * kFadeInShare, 255),
-                 orb::eased(orb::moveTo(kDebrisFlightSec, target), orb::Ease::SineIn),
-                 orb::rotateBy(kDebrisFlightSec, static_cast<float>(turns) * 360.0f * direction)})
-                .get());
+        orb::setMoveTarget(pony.flightMoves[k], target);
+        orb::setRotateTarget(pony.flightSpins[k], static_cast<float>(turns) * 360.0f * direction);
+        piece->runAction(pony.flights[k].get());
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include "boss/KivAbility.h"
 
+#include "scene/Action.h"
+
 #include <array>
 #include <memory>
 
@@ -37,6 +39,13 @@ public:
         orb::Node* display = nullptr; // child; the armature display, or a plain node without art
         orb::skeleton::ArmatureDisplay* armature = nullptr; // the same node; null without art
         std::array<orb::Sprite*, kDebrisCount> debris{};    // children
+        // Built once and replayed by every launch, with the targets of that launch.
+        orb::ActionPtr run;  // the display's run out (a moveTo)
+        orb::ActionPtr grow; // its eased growth; `growScale` inside
+        orb::Action* growScale = nullptr;
+        orb::ActionPtr steps; // boom, debris and hiding, on the ability
+        std::array<orb::ActionPtr, kDebrisCount> flights{}; // a piece's fade, flight and spin
+        std::array<orb::Action*, kDebrisCount> flightMoves{}, flightSpins{}; // inside flights
     };
 
     // Allocates and initialises the ability for `hero`; null when init fails.
@@ -64,6 +73,8 @@ public:
     float getPieceRadius() const { return pieceRadius; }
 
 private:
+    // Builds pony `index`'s replayed actions (init).
+    void buildActions(int index);
     void startPony(int index, orb::Vec2 target);
     void throwDebris(Pony& pony);
 

@@ -207,8 +207,10 @@ bool KivAbilityPortalRockets::init(KivHero* h) {
     const KivAbilityRockets::Look& look = rocketLook();
     const bool haveArt = KivAbilityRockets::loadArt(*factory, look);
     bool told = false;
-    for (Rocket& r : rockets)
+    for (Rocket& r : rockets) {
         r = KivAbilityRockets::buildRocket(*this, *factory, haveArt, look, rocketRadius, told);
+        KivAbilityRockets::buildSpeedUp(r, kSpeedUpSec);
+    }
     auto made = Portals::create(hero);
     if (!made) return false;
     addChild(made.get());
@@ -241,10 +243,7 @@ void KivAbilityPortalRockets::launch(int index) {
     const long k = lrand48() % kJitterChoices;
     const float m = kTopSpeedW * kW;
     const float v = m + m * 0.08f * (static_cast<float>(k) * 0.25f);
-    runAction(orb::eased(
-                  orb::valueTween(kSpeedUpSec, 0.3f * v, v, [&r](float value) { r.speed = value; }),
-                  orb::Ease::ExponentialIn)
-                  .get());
+    KivAbilityRockets::speedUp(*this, r, 0.3f * v, v);
 }
 
 void KivAbilityPortalRockets::update(float dt) {

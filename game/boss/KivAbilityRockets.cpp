@@ -116,6 +116,18 @@ void KivAbilityRockets::launchRocket(KivAbility& owner, Rocket& r, float loopSec
     r.speed = 0;
 }
 
+void KivAbilityRockets::buildSpeedUp(Rocket& r, float sec) {
+    orb::IntervalPtr tween = orb::valueTween(sec, 0, 0, [&r](float value) { r.speed = value; });
+    r.speedTween = tween.get();
+    r.speedUp = orb::eased(tween, orb::Ease::ExponentialIn);
+}
+
+void KivAbilityRockets::speedUp(KivAbility& owner, Rocket& r, float from, float to) {
+    if (!r.speedUp) return;
+    orb::setTweenRange(r.speedTween, from, to);
+    owner.runAction(r.speedUp.get());
+}
+
 void KivAbilityRockets::steerRocket(const KivAbility& owner, Rocket& r, float turnRate, float dt) {
     const orb::Vec2 p = r.display->getPosition();
     const orb::Vec2 boss = owner.getPositionBoss();
@@ -173,8 +185,10 @@ bool KivAbilityRockets::init(KivHero* h) {
     const Look look;
     const bool haveArt = loadArt(*factory, look);
     bool told = false;
-    for (Rocket& r : rockets)
+    for (Rocket& r : rockets) {
         r = buildRocket(*this, *factory, haveArt, look, rocketRadius, told);
+        buildSpeedUp(r, kSpeedUpSec);
+    }
     return true;
 }
 
@@ -201,10 +215,7 @@ void KivAbilityRockets::launch(int index) {
     const long k = lrand48() % kJitterChoices;
     const float m = kTopSpeedW * kW;
     const float v = m + m * 0.08f * (static_cast<float>(k) * 0.25f);
-    runAction(orb::eased(
-                  orb::valueTween(kSpeedUpSec, 0.3f * v, v, [&r](float value) { r.speed = value; }),
-                  orb::Ease::ExponentialIn)
-                  .get());
+    speedUp(*this, r, 0.3f * v, v);
 }
 
 void KivAbilityRockets::update(float dt) {

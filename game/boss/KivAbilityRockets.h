@@ -12,6 +12,8 @@
 
 #include "boss/KivAbility.h"
 
+#include "scene/Action.h"
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -37,6 +39,9 @@ public:
         orb::Vec2 dir;                                      // unit heading, (0, 0) until launched
         float speed = 0;                                    // game-layer units per second
         orb::MotionStreak* trail = nullptr; // child at z -1; null when it cannot be made
+        // The speed-up of a flight, built once (buildSpeedUp) and replayed by every launch.
+        orb::ActionPtr speedUp;
+        orb::Action* speedTween = nullptr; // inside speedUp: the tween of `speed`
     };
 
     // How one kind of rocket looks; sizes in multiples of W.
@@ -97,6 +102,10 @@ public:
     // Sound, flying, shown at the boss centre with "loop" cycling every `loopSec`, heading
     // towards the ship, speed 0.
     static void launchRocket(KivAbility& owner, Rocket& r, float loopSec);
+    // Builds r's speed-up (its `speed` eased exponentially in over `sec`), once, where r lives.
+    static void buildSpeedUp(Rocket& r, float sec);
+    // Runs r's speed-up on `owner`, from `from` to `to` (game-layer units per second).
+    static void speedUp(KivAbility& owner, Rocket& r, float from, float to);
     // One homing step: moves along the old heading, then turns by `turnRate` x dt towards the
     // ship and faces the new heading.
     static void steerRocket(const KivAbility& owner, Rocket& r, float turnRate, float dt);

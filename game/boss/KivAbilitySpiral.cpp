@@ -43,6 +43,7 @@ bool KivAbilitySpiral::init(KivHero* h) {
         r = Rocket{};
         static_cast<KivAbilityRockets::Rocket&>(r) =
             KivAbilityRockets::buildRocket(*this, *factory, haveArt, look, rocketRadius, told);
+        KivAbilityRockets::buildSpeedUp(r, kFlightSec);
     }
     return true;
 }
@@ -81,10 +82,7 @@ void KivAbilitySpiral::launch(int index, float angle) {
     KivAbilityRockets::launchRocket(*this, r, kLoopSec);
     r.angle = angle;
     const float pi = std::numbers::pi_v<float>;
-    runAction(orb::eased(orb::valueTween(kFlightSec, kStartTurnsPi * pi, kEndTurnsPi * pi,
-                                         [&r](float value) { r.speed = value; }),
-                         orb::Ease::ExponentialIn)
-                  .get());
+    KivAbilityRockets::speedUp(*this, r, kStartTurnsPi * pi, kEndTurnsPi * pi);
 }
 
 void KivAbilitySpiral::update(float dt) {
