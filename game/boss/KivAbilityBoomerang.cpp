@@ -104,6 +104,15 @@ bool KivAbilityBoomerang::init(KivHero* h) {
             bee.center = orb::Vec2(0, 0);
         }
     }
+    for (ContBoomerang& cont : hives) {
+        cont.flyOut = orb::moveTo(kFlyOutSec, orb::Vec2());
+        cont.turn = orb::rotateBy(kFlyOutSec, 0.0f);
+    }
+    steps = orb::sequence({orb::delayTime(kFlyOutSec), orb::callFunc([this] { burst(); }),
+                           orb::eased(orb::valueTween(kSpeedUpSec, kStartSpeedShare * topSpeed,
+                                                      topSpeed, [this](float v) { speed = v; }),
+                                      orb::Ease::SineOut),
+                           orb::delayTime(kCircleSec), orb::callFunc([this] { finish(); })});
     return true;
 }
 
@@ -121,9 +130,11 @@ void KivAbilityBoomerang::run() {
         hive->setPosition(orb::Vec2(0, 0));
         hive->stopAllActions();
         hive->setVisible(true);
-        hive->runAction(orb::moveTo(kFlyOutSec, at));
+        orb::setMoveTarget(cont.flyOut.get(), at);
+        hive->runAction(cont.flyOut.get());
         hive->setRotation(static_cast<float>(lrand48() % 10) * 36.0f);
-        hive->runAction(orb::rotateBy(kFlyOutSec, static_cast<float>(lrand48() % 10) * 18.0f));
+        orb::setRotateTarget(cont.turn.get(), static_cast<float>(lrand48() % 10) * 18.0f);
+        hive->runAction(cont.turn.get());
 
         for (int i = 0; i < kBeesPerHive; ++i) {
             Boomerang& bee = cont.bees[static_cast<size_t>(i)];
@@ -146,11 +157,7 @@ void KivAbilityBoomerang::run() {
         }
     }
 
-    runAction(orb::sequence({orb::delayTime(kFlyOutSec), orb::callFunc([this] { burst(); }),
-                             orb::eased(orb::valueTween(kSpeedUpSec, kStartSpeedShare * topSpeed,
-                                                        topSpeed, [this](float v) { speed = v; }),
-                                        orb::Ease::SineOut),
-                             orb::delayTime(kCircleSec), orb::callFunc([this] { finish(); })}));
+    runAction(steps.get());
 }
 
 void KivAbilityBoomerang::burst() {

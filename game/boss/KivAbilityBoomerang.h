@@ -4,7 +4,7 @@
 // attack ends, 6.8 s after it started. A visible bee that touches the ship hits it.
 //
 // Hives, bees (skeleton displays with a trail emitter each) and the bee skeleton's factory are
-// built once in `init` and reused by every run; only the timed steps allocate. The per-frame
+// built once in `init` and reused by every run, with the timed steps. The per-frame
 // update moves the bees and runs only from the burst to the end. Main thread; game time.
 #pragma once
 
@@ -12,6 +12,7 @@
 
 #include "render/ParticleSystem.h"
 #include "render/Sprite.h"
+#include "scene/Action.h"
 #include "skeleton/ArmatureDisplay.h"
 #include "skeleton/SkeletonFactory.h"
 
@@ -31,6 +32,7 @@ public:
     struct ContBoomerang {
         orb::Sprite* hive = nullptr; // child of the ability
         std::array<Boomerang, 3> bees;
+        orb::ActionPtr flyOut, turn; // the hive's moveTo and rotateBy, retargeted by every run
     };
 
     static constexpr int kHives = 3;
@@ -83,4 +85,5 @@ private:
     float beeRadius = 0;  // a bee's collision radius; its display is twice this tall
     float topSpeed = 0;   // radians per second
     float speed = 0;      // radians per second, driven by a tween
+    orb::ActionPtr steps; // fly out, burst, speed up, circle, finish: built once, replayed
 };
