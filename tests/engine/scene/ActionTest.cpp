@@ -246,3 +246,46 @@ TEST_F(ActionTest, TintScaleRotateAndFadeReachTheirTargets) {
 }
 
 } // namespace
+
+namespace {
+// A replayed action changed between runs ends where a fresh action of the new values would,
+// inside composites too; the setters refuse other kinds of action and change nothing.
+TEST_F(ActionTest, ReplayedActionsTakeTheirNewTargets) {
+    auto n = Node::create();
+    scene->addChild(n);
+    IntervalPtr move = moveTo(0.5, {10, 0});
+    IntervalPtr spin = rotateBy(0.5, 90);
+    IntervalPtr grow = scaleTo(0.5, 2);
+    float value = 0;
+    IntervalPtr tween = valueTween(0.5, 0, 1, [&](float v) { value = v; });
+    ActionPtr all = spawn({eased(move, Ease::SineIn), spin, grow, tween});
+    struct Run {
+        Vec2 to;
+        float turnDeg, scale, from, toValue;
+    };
+    const Run runs[] = {{{10, 0}, 90, 2, 0, 1}, {{-4, 7}, -30, 0.5f, 5, -3}, {{0, 0}, 0, 1, 2, 2}};
+    for (const Run& r : runs) {
+        n->stopAllActions();
+        n->setPosition(0, 0);
+        n->setRotation(0);
+        n->setScale(1);
+        EXPECT_TRUE(setMoveTarget(move.get(), r.to));
+        EXPECT_TRUE(setRotateTarget(spin.get(), r.turnDeg));
+        EXPECT_TRUE(setScaleTarget(grow.get(), r.scale, r.scale));
+        EXPECT_TRUE(setTweenRange(tween.get(), r.from, r.toValue));
+        n->runAction(all);
+        stepFrames(40);
+        EXPECT_FLOAT_EQ(n->getPositionX(), r.to.x);
+        EXPECT_FLOAT_EQ(n->getPositionY(), r.to.y);
+        EXPECT_FLOAT_EQ(n->getRotation(), r.turnDeg);
+        EXPECT_FLOAT_EQ(n->getScaleX(), r.scale);
+        EXPECT_FLOAT_EQ(value, r.toValue);
+    }
+    IntervalPtr wait = delayTime(1);
+    EXPECT_FALSE(setMoveTarget(spin.get(), {1, 1}));
+    EXPECT_FALSE(setRotateTarget(move.get(), 1));
+    EXPECT_FALSE(setScaleTarget(all.get(), 1, 1));
+    EXPECT_FALSE(setTweenRange(wait.get(), 0, 1));
+    EXPECT_EQ(wait->getDuration(), 1.0);
+}
+} // namespace
