@@ -54,6 +54,9 @@ public:
     // Advances bookkeeping (finished one-shots); called once per frame by the loop driver.
     virtual void update(float dt) = 0;
     virtual const char* backendName() const = 0;
+    // True while the device holds its sound back until the player's first input (a browser
+    // keeps a page silent until then); what plays meanwhile is heard from that input on.
+    virtual bool waitsForInput() const { return false; }
 
     // The volume in [0,1] multiplying every instance of `group` (1 until set); applies at once
     // to the instances playing.

@@ -14,6 +14,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,7 +39,26 @@ int mixerVolume(float v) {
     return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+#ifdef __EMSCRIPTEN__
+// SDL keeps its audio context on the module; a browser starts it suspended until an input
+// (SDL resumes it on the first click, touch or key).
+// clang-format off
+EM_JS(int, audioContextSuspended, (), {
+    var sdl = Module['SDL2'];
+    return sdl && sdl.audioContext && sdl.audioContext.state === 'suspended' ? 1 : 0;
+});
+// clang-format on
+#endif
+
 } // namespace
+
+bool SdlMixerAudioEngine::waitsForInput() const {
+#ifdef __EMSCRIPTEN__
+    return audioContextSuspended() != 0;
+#else
+    return false;
+#endif
+}
 
 void SdlMixerAudioEngine::ChunkDeleter::operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
 

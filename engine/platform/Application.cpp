@@ -4,7 +4,8 @@
 // to decide how many fixed steps to run and how long to sleep; game code never sees it). A frame
 // is the steps that are due, then one draw of the newest state; with no step due nothing is
 // drawn (unless the window's picture was damaged) and the loop sleeps until the next step, waking
-// early for input.
+// early for input. In a browser the page owns the loop: the same frame body runs once per
+// display frame (requestAnimationFrame), never blocks, and `run` does not return.
 #include "platform/Application.h"
 
 #include "audio/AudioEngine.h"
@@ -19,6 +20,11 @@
 #include "scene/EventDispatcher.h"
 
 #include <SDL.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +45,11 @@ struct Application::Platform {
     bool installedAudio = false;
     bool inStep = false;
     std::vector<std::string> captures; // written after the next drawn frame
+    // The window loop's clock, kept between frames (a browser calls one frame at a time).
+    double counterFreq = 1;
+    uint64_t lastCounter = 0;
+    FixedStepClock clock{kFixedStep, kMaxCatchUpSteps, kFixedStep}; // the first frame steps once
+    bool damaged = true;                                            // nothing shown yet
 };
 
 Application::Application() {
@@ -111,6 +122,7 @@ void Application::present() {
     updateSurface();
     Renderer& r = *platform_->renderer;
     drawFrame(r, config_.clearColor);
+    ++draws_;
     for (const std::string& path : platform_->captures)
         saveFramebufferPNG(r, path);
     platform_->captures.clear();
@@ -162,43 +174,96 @@ bool Application::openPlatform() {
     return true;
 }
 
-void Application::runWindowLoop() {
-    Director* d = Director::getInstance();
-    Window& window = *platform_->window;
-    const double freq = double(SDL_GetPerformanceFrequency());
-    uint64_t last = SDL_GetPerformanceCounter();
-    FixedStepClock clock{kFixedStep, kMaxCatchUpSteps, kFixedStep}; // the first frame steps once
-    bool damaged = true;                                            // nothing shown yet
-    while (!d->isEnding() && !(config_.maxFrames && steps_ >= *config_.maxFrames)) {
-        const WindowEvents ev = window.pollEvents();
-        if (ev.quit) break;
-        if (ev.enterBackground) enterBackground();
-        if (ev.enterForeground) enterForeground();
-        if (ev.resized) updateSurface();
-        damaged = damaged || ev.resized || ev.exposed;
-        const uint64_t now = SDL_GetPerformanceCounter();
-        const double elapsed = double(now - last) / freq;
-        last = now;
-        if (background_) {
-            clock.accumulated = 0;
-            window.waitEvent(100);
-            continue;
-        }
-        int n = clock.advance(elapsed);
-        if (config_.maxFrames)
-            n = int(std::min<uint64_t>(uint64_t(n), *config_.maxFrames - steps_));
-        for (int i = 0; i < n; ++i)
-            step();
-        if (n > 0 || damaged) {
-            // With vsync the swap paces the loop; the unchanged frame is never drawn again.
-            present();
-            damaged = false;
-            continue;
-        }
-        // Nothing is due: sleep until the next step (input wakes the wait early).
-        const int ms = int(std::floor(clock.secondsToNextStep() * 1000.0));
-        if (ms > 0) window.waitEvent(ms);
+bool Application::windowFrame(int& sleepMs) {
+    Platform& p = *platform_;
+    Window& window = *p.window;
+    sleepMs = 0;
+    if (Director::getInstance()->isEnding() || (config_.maxFrames && steps_ >= *config_.maxFrames))
+        return false;
+    const WindowEvents ev = window.pollEvents();
+    if (ev.quit) return false;
+    if (ev.enterBackground) enterBackground();
+    if (ev.enterForeground) enterForeground();
+    if (ev.resized) updateSurface();
+    p.damaged = p.damaged || ev.resized || ev.exposed;
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const double elapsed = double(now - p.lastCounter) / p.counterFreq;
+    p.lastCounter = now;
+    if (background_) {
+        p.clock.accumulated = 0;
+        sleepMs = 100;
+        return true;
     }
+    int n = p.clock.advance(elapsed);
+    if (config_.maxFrames) n = int(std::min<uint64_t>(uint64_t(n), *config_.maxFrames - steps_));
+    for (int i = 0; i < n; ++i)
+        step();
+    if (n > 0 || p.damaged) {
+        // With vsync the swap paces the loop; the unchanged frame is never drawn again.
+        present();
+        p.damaged = false;
+        return true;
+    }
+    // Nothing is due: sleep until the next step (input wakes the wait early).
+    sleepMs = std::max(0, int(std::floor(p.clock.secondsToNextStep() * 1000.0)));
+    return true;
+}
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+void browserFrame(void* arg) {
+    auto* app = static_cast<Application*>(arg);
+    int sleepMs = 0;
+    if (!app->windowFrame(sleepMs)) emscripten_cancel_main_loop();
+}
+
+// A hidden page gets no display frames, so the loop would only see the change once it is shown
+// again; the music would play on meanwhile. Told at once, like a lost focus.
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* arg) {
+    auto* app = static_cast<Application*>(arg);
+    if (e->hidden)
+        app->enterBackground();
+    else
+        app->enterForeground();
+    return EM_FALSE;
+}
+
+} // namespace
+
+// The page's hook: the run as its observer describes it, and its counts.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const char* orb_run_report() {
+    static std::string text;
+    Application* app = Application::getInstance();
+    text = app && app->getConfig().describe ? app->getConfig().describe() : std::string();
+    return text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE double orb_run_steps() {
+    Application* app = Application::getInstance();
+    return app ? double(app->getStepCount()) : 0.0;
+}
+EMSCRIPTEN_KEEPALIVE double orb_run_draws() {
+    Application* app = Application::getInstance();
+    return app ? double(app->getDrawCount()) : 0.0;
+}
+}
+#endif
+
+void Application::runWindowLoop() {
+    Platform& p = *platform_;
+    p.counterFreq = double(SDL_GetPerformanceFrequency());
+    p.lastCounter = SDL_GetPerformanceCounter();
+#ifdef __EMSCRIPTEN__
+    emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
+    // Paced by the display; simulating an endless loop keeps this frame's caller (and everything
+    // it holds on the stack) alive for the callbacks, which is why `run` never returns here.
+    emscripten_set_main_loop_arg(browserFrame, this, 0, 1);
+#else
+    int sleepMs = 0;
+    while (windowFrame(sleepMs))
+        if (sleepMs > 0) p.window->waitEvent(sleepMs);
+#endif
 }
 
 int Application::run(const RunConfig& config) {
@@ -208,6 +273,7 @@ int Application::run(const RunConfig& config) {
     }
     config_ = config;
     steps_ = 0;
+    draws_ = 0;
     background_ = false;
     startError_.clear();
     platform_ = std::make_unique<Platform>();

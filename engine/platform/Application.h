@@ -14,7 +14,9 @@
 // `afterStep`. Going to the background (focus lost, minimised) stops the Director's animation
 // and calls `didEnterBackground`; coming back calls `willEnterForeground` and restarts it; both
 // are dispatched first as focus input (EventDispatcher::dispatchFocus). The
-// application's name (window title, writable folder) comes from the RunConfig.
+// application's name (window title, writable folder) comes from the RunConfig. In a browser the
+// page owns the window loop: `run` in window mode hands `windowFrame` to it and never returns,
+// so nothing may wait for it there; a hidden page goes to the background at once.
 // One Application per process; main thread only.
 #pragma once
 
@@ -69,6 +71,9 @@ struct RunConfig {
     bool realAudio = true;
     // Colour the view is cleared to before the scene draws.
     Color4F clearColor{0, 0, 0, 1};
+    // The run's state as text, for an observer outside the program (a browser page's test hook
+    // reads it while the run goes on); empty: none.
+    std::function<std::string()> describe{};
 };
 
 class Application {
@@ -114,10 +119,15 @@ public:
     bool isInBackground() const { return background_; }
     // Fixed steps taken in this run.
     uint64_t getStepCount() const { return steps_; }
+    // Frames drawn (and presented) in this run.
+    uint64_t getDrawCount() const { return draws_; }
 
     // Entering / leaving the background by hand (the window loop calls these on focus events).
     void enterBackground();
     void enterForeground();
+    // One pass of the window loop: input, the steps that are due, a draw. False when the run is
+    // over; `sleepMs` is how long nothing is due. Called by the loop itself (or the browser).
+    bool windowFrame(int& sleepMs);
 
 private:
     struct Platform;
@@ -132,6 +142,7 @@ private:
     std::string startError_;
     bool background_ = false;
     uint64_t steps_ = 0;
+    uint64_t draws_ = 0;
 };
 
 } // namespace orb

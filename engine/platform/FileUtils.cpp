@@ -11,11 +11,11 @@
 
 #include "base/Log.h"
 #include "base/ProgrammingError.h"
+#include "platform/internal/RealText.h"
 
 #include <tinyxml2.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -160,11 +160,7 @@ void appendEscaped(std::string& out, const std::string& s) {
     }
 }
 
-template <typename T> std::string formatReal(T v) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
+template <typename T> std::string formatReal(T v) { return detail::shortestRealText(v); }
 
 void writeValue(std::string& out, const Value& v, int depth);
 
@@ -311,7 +307,14 @@ FileUtils* FileUtils::getInstance() {
     return &instance;
 }
 
-FileUtils::FileUtils() : root_(currentDir() + "assets/"), searchPaths_{root_} {}
+FileUtils::FileUtils() : root_(currentDir() + "assets/"), searchPaths_{root_} {
+#ifdef __EMSCRIPTEN__
+    // The browser's C library starts with a umask of 0777: every file made would have no
+    // permission bits, and the browser's file system would refuse to read it back (after a
+    // reload, the saves). The usual mask of a desktop session instead.
+    ::umask(022);
+#endif
+}
 
 void FileUtils::setDefaultResourceRootPath(const std::string& root) {
     std::string old = root_;

@@ -13,8 +13,11 @@
 #include "data/KivGameSounds.h"
 #include "data/Textures.h"
 
+#include "audio/AudioEngine.h"
 #include "platform/KivServices.h"
 #include "platform/KivSkeleton.h"
+#include "render/Label.h"
+#include "render/LayerColor.h"
 #include "render/Sprite.h"
 #include "render/Texture.h"
 #include "scene/Action.h"
@@ -40,6 +43,7 @@ constexpr float kDesignW = 360;
 constexpr float kM = kDesignW / 9;                       // m
 constexpr float kGlitchOffset = kDesignW * 0.1f * 0.07f; // k
 constexpr orb::Color3B kRed{255, 0, 100}, kBlue{0, 100, 255};
+constexpr const char* kFontBlack = "fonts/TitilliumWeb-Black.ttf";
 
 using Kiv::Textures;
 using Kiv::UI::MISpriteSimple;
@@ -180,6 +184,8 @@ bool KivMenuMain::init() {
     auto& admob = services->getAdmob();
     admob.cache(KivServices::Admob::ID::HomeBanner);
     admob.show(KivServices::Admob::ID::HomeBanner);
+
+    if (orb::getAudioEngine()->waitsForInput()) showTapToStart();
     return true;
 }
 
@@ -234,6 +240,47 @@ void KivMenuMain::onEnter() {
 void KivMenuMain::onExit() {
     viewWatch_.stop();
     orb::Layer::onExit();
+}
+
+void KivMenuMain::showTapToStart() {
+    orb::Director* d = orb::Director::getInstance();
+    const orb::Vec2 o = d->getVisibleOrigin();
+    const orb::Size v = d->getVisibleSize();
+    auto dim = orb::LayerColor::create(orb::Color4B(0, 0, 0, 150), v.width, v.height);
+    if (!dim) return;
+    dim->setPosition(o);
+    tapToStart = dim.get();
+    addChild(tapToStart, kButtonZ + 2);
+    if (auto l = orb::Label::createWithTTF("TAP TO START", kFontBlack, 0.9f * kM)) {
+        l->setPosition(0.5f * v.width, 0.5f * v.height);
+        l->runAction(
+            orb::repeatForever(orb::sequence({orb::fadeTo(0.6, 90), orb::fadeTo(0.6, 255)})).get());
+        tapToStart->addChild(l.get());
+    }
+    // The first input is the one the device waits for: it starts the sound and goes no further.
+    auto touches = orb::EventListenerTouchOneByOne::create();
+    touches->setSwallowTouches(true);
+    touches->onTouchBegan = [this](orb::Touch*, orb::Event*) {
+        dismissTapToStart();
+        return true;
+    };
+    d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches.get(), tapToStart);
+    auto keys = orb::EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](orb::KeyCode, orb::Event* e) {
+        dismissTapToStart();
+        if (e) e->stopPropagation();
+    };
+    d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys.get(), tapToStart);
+}
+
+void KivMenuMain::dismissTapToStart() {
+    if (!tapToStart) return;
+    orb::Node* overlay = tapToStart;
+    tapToStart = nullptr;
+    orb::Director::getInstance()->getEventDispatcher()->removeEventListenersForNode(overlay);
+    // Not removed inside its own listener's call: hidden now, gone on the next step.
+    overlay->setVisible(false);
+    overlay->runAction(orb::removeSelf().get());
 }
 
 void KivMenuMain::runGame() {

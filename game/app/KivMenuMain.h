@@ -5,6 +5,7 @@
 // Arrows (a gamepad's D-pad) move a focus between the buttons, play first; Enter (A) presses it.
 // The layout is the design's on the 9:16 grid, fitted to every view shape (Kiv::UI::ScreenFit)
 // and done again when the view changes shape.
+// Where the sound waits for the player's first input, a "TAP TO START" cover takes that input.
 //
 // The tree owns everything: the background, the logos, the buttons and each flight's display;
 // a flight's animation factory lives until the flight ends (or the scene goes). The pointers
@@ -57,6 +58,10 @@ public:
     void showSoundState(orb::Node* soundItem = nullptr);
     // Hands the share text of the saved best score to the host.
     void share();
+    // Covers the menu with a blinking "TAP TO START" until the first touch or key, which it
+    // takes: shown when the audio device waits for that input (a browser page) to start.
+    void showTapToStart();
+    void dismissTapToStart();
     // Starts one flight: a pony or a cat (lrand48() odd: a pony), then its height
     // (lrand48() % 4), from beyond the left edge to beyond the right, over 5 s.
     void flight();
@@ -79,6 +84,8 @@ public:
     Kiv::UI::MISpriteSimple* soundButton = nullptr;
     Kiv::UI::MISpriteSimple* settingsButton = nullptr;
     orb::MenuFocus* focus = nullptr;
+    // The "TAP TO START" cover while it shows (null otherwise).
+    orb::Node* tapToStart = nullptr;
     // The character in the air (null between flights).
     orb::Node* flying = nullptr;
 

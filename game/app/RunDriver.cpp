@@ -464,6 +464,12 @@ RunResult runGame(const Options& options) {
         }
     };
 
+    config.describe = [&s, seeds] {
+        const orb::Application* app = orb::Application::getInstance();
+        return buildReport(s, app ? app->getStepCount() : 0,
+                           seeds->isFixed() ? seeds->fixedSeed() : seeds->last());
+    };
+
     // A seeded run's intro and menu draw (the flights) from the same sequence every time; each
     // game seeds again when it is created.
     if (seeds->isFixed()) srand48(seeds->next());

@@ -60,6 +60,7 @@ public:
     int getActiveCount() const override;
     void update(float dt) override;
     const char* backendName() const override { return "sdl_mixer"; }
+    bool waitsForInput() const override;
 
     // Mixer volume 0..128 of a live instance's channel (-1 for unknown or finished ids).
     int getChannelVolume(int id) const;

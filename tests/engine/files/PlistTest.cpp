@@ -2,8 +2,12 @@
 // plist written by another tool, and one row per corrupt-file shape.
 #include "FilesTestUtil.h"
 
+#include "platform/internal/RealText.h"
+
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace orbtest {
 namespace {
@@ -235,6 +239,36 @@ TEST_F(FilesTest, AnEmptyDictIsValid) {
     ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile({}, p.string()));
     EXPECT_TRUE(FileUtils::getInstance()->getValueMapFromFile(p.string()).empty());
     EXPECT_EQ(logCount("FILES"), 0);
+}
+
+// The fallback for standard libraries without floating-point to_chars (the browser build's): every
+// value reads back exactly, with no more digits than it needs.
+TEST(RealText, PrintfFallbackIsShortestAndExact) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case doubles[] = {
+        {0.1, "0.1"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {-2.5e-300, "-2.5e-300"},
+        {1e300, "1e+300"},
+        {100000.0, "1e+05"},
+        {0.0, "0"},
+        {DBL_MAX, "1.7976931348623157e+308"},
+        {DBL_MIN, "2.2250738585072014e-308"},
+        {123.456, "123.456"},
+    };
+    for (const Case& c : doubles) {
+        const std::string t = detail::shortestRealTextByPrintf(c.value);
+        EXPECT_EQ(t, c.text);
+        EXPECT_EQ(std::strtod(t.c_str(), nullptr), c.value) << t;
+    }
+    for (float f : {0.1f, 1.0f / 3.0f, FLT_MAX, FLT_MIN, 16777217.0f, -0.5f}) {
+        const std::string t = detail::shortestRealTextByPrintf(f);
+        EXPECT_EQ(std::strtof(t.c_str(), nullptr), f) << t;
+        EXPECT_LE(t.size(), detail::shortestRealText(f).size() + 4) << t; // exponent spelling
+    }
 }
 
 } // namespace
