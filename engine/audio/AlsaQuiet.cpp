@@ -11,6 +11,9 @@ void silent(const char* /*file*/, int /*line*/, const char* /*function*/, int /*
 } // namespace
 
 AlsaQuiet::AlsaQuiet() {
+#ifdef __EMSCRIPTEN__
+    return; // a browser has no ALSA, and a dlopen there stops the program
+#endif
     library_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
     if (library_ == nullptr) return;
     setHandler_ = reinterpret_cast<SetHandler>(dlsym(library_, "snd_lib_error_set_handler"));
