@@ -222,7 +222,7 @@ test('the intro, then the menu, are drawn', async (t) => {
   console.log(`budget: first frame ${firstFrameMs} ms after navigation`);
 });
 
-test('the first menu frame comes within budget', async (t) => {
+test('the time to the first menu frame is measured', async (t) => {
   const { page, t0 } = await open(t, { args: '--start menu' });
   await waitFor(page, 'the menu', (r) => sceneNames(r)[0] === 'menu' && r.frames > 0);
   const ms = Date.now() - t0;
@@ -250,10 +250,7 @@ test('mouse: play starts a game, holding the left half flies counter-clockwise, 
   console.log(`audio: ${audio.loud} of ${audio.blocks} blocks audible, peak ${audio.peak.toFixed(3)}`);
 });
 
-// Waits for the saved data to live in one folder from the first read at launch: today "GD" is
-// read from the engine's default folder before the application names its own, so a reload
-// reads a fresh file. Run and reported, not counted, until then (drop the todo with that fix).
-test('a reload keeps the best score', { todo: 'the saved data is still split over two folders' }, async (t) => {
+test('a reload keeps the best score', async (t) => {
   const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
   t.after(() => context.close());
   const { page } = await open(t, { args: '--autoplay --seed 3 --start game', context });
