@@ -82,11 +82,19 @@ protected:
         orb::setAudioEngine(std::move(previousAudio));
     }
 
+    // Makes `scene` the only running scene: one a test built before is ended first, as the game
+    // ends a scene before its next, so a fixture never stacks two (the director asserts that).
+    static void runOnly(orb::Scene* scene) {
+        orb::Director* d = orb::Director::getInstance();
+        if (d->getRunningScene()) d->reset();
+        d->runWithScene(scene);
+    }
+
     // Runs a new game scene and returns its layer (the scene starts on the first step).
     KivGameScene* startGame() {
         auto scene = KivGameScene::createScene();
         EXPECT_TRUE(scene);
-        orb::Director::getInstance()->runWithScene(scene.get());
+        runOnly(scene.get());
         return KivGameScene::fromScene(scene.get());
     }
 

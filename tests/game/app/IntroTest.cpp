@@ -28,7 +28,7 @@ protected:
     KivIntro* startIntro() {
         auto scene = KivIntro::createScene();
         EXPECT_TRUE(scene);
-        orb::Director::getInstance()->runWithScene(scene.get());
+        runOnly(scene.get());
         return KivIntro::fromScene(scene.get());
     }
     std::vector<std::string> callNames() const {

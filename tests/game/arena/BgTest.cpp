@@ -31,7 +31,7 @@ protected:
         bg = KivBg::create();
         ASSERT_TRUE(bg);
         scene->addChild(bg.get());
-        orb::Director::getInstance()->runWithScene(scene.get());
+        runOnly(scene.get());
         orb::stepFrames(1);
     }
     float warp() const { return bg->getPrivateScheduler()->getTimeScale(); }

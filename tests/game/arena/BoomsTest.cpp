@@ -58,7 +58,7 @@ protected:
         booms = KivBooms::create();
         ASSERT_TRUE(booms);
         scene->addChild(booms.get());
-        orb::Director::getInstance()->runWithScene(scene.get());
+        runOnly(scene.get());
         orb::stepFrames(1);
     }
     int boomSounds() const { return playsOf("sounds/boom.ogg") + playsOf("sounds/boom_2.ogg"); }

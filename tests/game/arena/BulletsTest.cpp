@@ -34,7 +34,7 @@ protected:
         scene->addChild(bullets.get());
         scene->addChild(boss.get());
         scene->addChild(hero.get());
-        orb::Director::getInstance()->runWithScene(scene.get());
+        runOnly(scene.get());
         orb::stepFrames(1);
     }
     int busy() const {

@@ -29,7 +29,7 @@ protected:
         auto scene = orb::Scene::create();
         parent = orb::Node::create();
         scene->addChild(parent.get());
-        orb::Director::getInstance()->runWithScene(scene.get());
+        runOnly(scene.get());
         orb::stepFrames(1);
     }
     orb::RefPtr<Pancake> add(orb::RefPtr<Pancake> ring) {

@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(surprise);
         surprise->attach(&spy);
         scene->addChild(surprise.get());
-        orb::Director::getInstance()->runWithScene(scene.get());
+        runOnly(scene.get());
     }
 
     KivSurprise::Unit* unit(Type type, int i = 0) const {

@@ -28,7 +28,7 @@ protected:
         ability->attach(&spy);
         auto scene = orb::Scene::create();
         scene->addChild(boss.get());
-        orb::Director::getInstance()->runWithScene(scene.get());
+        runOnly(scene.get());
     }
     void step(int frames) {
         for (int i = 0; i < frames; ++i)

@@ -35,7 +35,7 @@ protected:
         Kiv::Textures::initAndPreload();
         Kiv::GD::Shared::getInstance()->getStatic().level = 0;
         scene = orb::Scene::create();
-        orb::Director::getInstance()->runWithScene(scene.get());
+        runOnly(scene.get());
         hero = KivHero::create(bossAt, kOrbitRadius);
         ASSERT_TRUE(hero);
         scene->addChild(hero.get());

@@ -28,7 +28,7 @@ protected:
         GameTest::SetUp();
         Kiv::Textures::initAndPreload();
         scene = orb::Scene::create();
-        orb::Director::getInstance()->runWithScene(scene.get());
+        runOnly(scene.get());
         orb::stepFrames(1);
     }
 

@@ -71,7 +71,7 @@ protected:
     KivMenuMain* startMenu() {
         auto scene = KivMenuMain::createScene();
         EXPECT_TRUE(scene);
-        orb::Director::getInstance()->runWithScene(scene.get());
+        runOnly(scene.get());
         orb::stepFrames(2);
         return KivMenuMain::fromScene(scene.get());
     }
