@@ -146,7 +146,7 @@ bool KivPauseUI::init(std::function<void()> onResumePressed, std::function<void(
     ownScheduler_ = orb::Scheduler::create();
     walk([this](orb::Node* n) { n->setScheduler(ownScheduler_.get()); });
     mainScheduler_ = director->getScheduler();
-    orb::Scheduler* main = mainScheduler_;
+    orb::Scheduler* main = mainScheduler_.get();
     orb::Scheduler* own = ownScheduler_.get();
     mainScheduler_->scheduleHook(
         [main, own](float dt) {

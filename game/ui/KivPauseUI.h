@@ -87,7 +87,8 @@ private:
     float fitScale_ = 1;
 
     orb::RefPtr<orb::Scheduler> ownScheduler_;
-    orb::Scheduler* mainScheduler_ = nullptr;
+    // Retained: a test (or the exit) may replace the director's scheduler before this node goes.
+    orb::RefPtr<orb::Scheduler> mainScheduler_;
     std::function<void()> onResumePressed_, onResume_, onMenu_;
     bool shown_ = false;
     bool counting_ = false;

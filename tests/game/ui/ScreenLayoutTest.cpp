@@ -162,7 +162,7 @@ public:
     }
     static void run(orb::RefPtr<orb::Scene> scene) {
         ASSERT_TRUE(scene);
-        orb::Director::getInstance()->runWithScene(scene.get());
+        runOnly(scene.get());
         orb::stepFrames(2);
     }
     static KivPanel* topPanel() {
