@@ -56,7 +56,9 @@ protected:
     // A fresh scene with the design's screen scaled into the frame; flashes go under `screen`.
     void newScene() {
         scene = orb::Scene::create();
-        orb::Director::getInstance()->runWithScene(scene.get());
+        orb::Director* d = orb::Director::getInstance();
+        if (d->getRunningScene()) d->reset(); // one scene at a time, as the game runs them
+        d->runWithScene(scene.get());
         auto s = orb::Node::create();
         s->setScale(kToPixels);
         scene->addChild(s.get());
