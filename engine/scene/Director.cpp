@@ -30,6 +30,7 @@ void Director::reset() {
     if (dispatcher_) {
         dispatcher_->removeAllEventListeners();
         dispatcher_->setInputObserver({});
+        dispatcher_->forgetHeldInput();
     }
     scheduler_ = Scheduler::create();
     kept_ = keptFrame_ = Size();

@@ -170,6 +170,20 @@ void EventDispatcher::dispatchTouches(EventTouch::Code code, const TouchPoint* p
         touches.push_back(&touch);
     }
     if (touches.empty()) return;
+    // What is held changes before anyone hears of it (see getHeldInputs).
+    if (began) {
+        const uint64_t press = ++pressCounter_;
+        for (Touch* t : touches) {
+            const int id = t->getId();
+            std::erase_if(heldTouches_, [id](const HeldTouch& h) { return h.id == id; });
+            heldTouches_.push_back({id, press});
+        }
+    } else if (code != EventTouch::Code::Moved) {
+        for (Touch* t : touches) {
+            const int id = t->getId();
+            std::erase_if(heldTouches_, [id](const HeldTouch& h) { return h.id == id; });
+        }
+    }
     EventTouch event(code, touches);
 
     // One-by-one listeners hear each finger on its own; a finger they swallow goes no further.
@@ -250,8 +264,54 @@ void EventDispatcher::dispatchTouchCancelled(int id, Vec2 p) {
 
 void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
     if (observer_.onKey) observer_.onKey(key, pressed);
+    auto held = std::find_if(heldKeys_.begin(), heldKeys_.end(),
+                             [key](const HeldKey& h) { return h.key == key; });
+    if (pressed) {
+        // One more source, and the latest press: it moves to the end.
+        const int sources = held == heldKeys_.end() ? 1 : held->sources + 1;
+        if (held != heldKeys_.end()) heldKeys_.erase(held);
+        heldKeys_.push_back({key, sources, ++pressCounter_});
+    } else if (held != heldKeys_.end() && --held->sources == 0) {
+        heldKeys_.erase(held);
+    }
     EventKeyboard event(key, pressed);
     dispatchEvent(&event);
+}
+
+void EventDispatcher::getHeldInputs(std::vector<HeldInput>& out) const {
+    out.clear();
+    // Both lists are in press order: merge them.
+    auto k = heldKeys_.begin();
+    auto t = heldTouches_.begin();
+    while (k != heldKeys_.end() || t != heldTouches_.end()) {
+        if (t == heldTouches_.end() || (k != heldKeys_.end() && k->press < t->press)) {
+            HeldInput key;
+            key.key = k->key;
+            key.press = k->press;
+            out.push_back(key);
+            ++k;
+        } else {
+            auto touch = touches_.find(t->id);
+            HeldInput held;
+            held.touch = true;
+            held.touchId = t->id;
+            if (touch != touches_.end()) held.location = touch->second.getLocation();
+            held.press = t->press;
+            out.push_back(held);
+            ++t;
+        }
+    }
+}
+
+bool EventDispatcher::isKeyDown(KeyCode key) const {
+    return std::any_of(heldKeys_.begin(), heldKeys_.end(),
+                       [key](const HeldKey& h) { return h.key == key; });
+}
+
+void EventDispatcher::forgetHeldInput() {
+    touches_.clear();
+    heldKeys_.clear();
+    heldTouches_.clear();
 }
 
 void EventDispatcher::dispatchFocus(bool focused) {

@@ -4,7 +4,8 @@
 // fixed-priority listeners in ascending priority, ties in registration order. A node-tied
 // listener is skipped while its node is paused or not in the running scene. Adding or removing
 // listeners during a dispatch is safe (changes apply to later dispatches). Dispatch happens
-// immediately on the caller's stack.
+// immediately on the caller's stack. It also keeps what is held down (keys, touches) in press
+// order, for listeners that missed part of it while their node was paused.
 #pragma once
 
 #include "scene/Event.h"
@@ -67,6 +68,24 @@ public:
 
     // Touches currently down (by id).
     size_t getActiveTouchCount() const { return touches_.size(); }
+
+    // What is held down now, whoever heard it: keys and touches, oldest press first. Fingers
+    // that landed in one event share its press number and keep the event's order. A key held
+    // by several sources (a keyboard and a pad) is down until the last of them lets go, and a
+    // new press of it makes it the latest. The state is updated before any listener hears the
+    // event, so a listener sees what the event leaves held (a lifted finger or key is gone).
+    struct HeldInput {
+        bool touch = false;
+        KeyCode key = KeyCode::None; // a key
+        int touchId = 0;             // a touch, at its latest location
+        Vec2 location;
+        uint64_t press = 0; // larger is more recent
+    };
+    // Fills `out` (cleared first; its storage is reused).
+    void getHeldInputs(std::vector<HeldInput>& out) const;
+    bool isKeyDown(KeyCode key) const;
+    // Forgets every held key and touch (a fresh start: Director::reset).
+    void forgetHeldInput();
     size_t getListenerCount() const;
 
 private:
@@ -76,8 +95,21 @@ private:
     // Unregisters `l` and unties it from its node (nodes count their listeners).
     static void untie(EventListener* l);
 
+    struct HeldKey {
+        KeyCode key;
+        int sources;
+        uint64_t press;
+    };
+    struct HeldTouch {
+        int id;
+        uint64_t press;
+    };
+
     std::vector<RefPtr<EventListener>> listeners_;
     std::map<int, Touch> touches_;
+    std::vector<HeldKey> heldKeys_;      // by press, oldest first
+    std::vector<HeldTouch> heldTouches_; // by press, oldest first
+    uint64_t pressCounter_ = 0;
     InputObserver observer_;
     uint64_t orderCounter_ = 0;
     int dispatching_ = 0;

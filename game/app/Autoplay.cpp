@@ -28,8 +28,10 @@ void Autoplay::press(bool left, bool began) {
     orb::Director* d = orb::Director::getInstance();
     orb::EventDispatcher* ed = d->getEventDispatcher();
     if (keys_) {
-        // Pressing the other arrow while one is held turns the ship round, like a slide.
+        // Turning round rolls from one arrow to the other: the new one down, then the old one up.
         ed->dispatchKey(left ? orb::KeyCode::LeftArrow : orb::KeyCode::RightArrow, true);
+        if (!began)
+            ed->dispatchKey(left ? orb::KeyCode::RightArrow : orb::KeyCode::LeftArrow, false);
         return;
     }
     const orb::Vec2 o = d->getVisibleOrigin();

@@ -153,6 +153,9 @@ void KivGameScene::thaw() {
         n->resume();
     frozenNodes_.clear();
     KivGameSounds::getInstance()->frozeMusic(false);
+    // An arrow, finger or pad direction held through the countdown steers from its first step;
+    // one let go during the pause stops the ship.
+    game_->steerByHeldInput();
 }
 
 void KivGameScene::replaceGame() {

@@ -20,6 +20,7 @@
 #include "scene/EventDispatcher.h"
 #include "scene/Scheduler.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <utility>
@@ -138,9 +139,8 @@ bool KivGame::init() {
         onTouchesBeganOrMoved(t);
     };
     touch->onTouchesMoved = touch->onTouchesBegan;
-    // Any lifted finger stops the ship, even with others still down.
-    touch->onTouchesEnded = [this](const std::vector<orb::Touch*>&, orb::Event*) {
-        setHeroState(KivHero::State::Stop);
+    touch->onTouchesEnded = [this](const std::vector<orb::Touch*>& t, orb::Event*) {
+        onTouchesEnded(t);
     };
     // A cancelled touch (the window lost focus with the finger down) is a lift too, or the
     // ship would keep flying with nobody holding the screen.
@@ -149,30 +149,84 @@ bool KivGame::init() {
 
     auto keys = orb::EventListenerKeyboard::create();
     keys->onKeyPressed = [this](orb::KeyCode k, orb::Event*) { onKeyPressed(k); };
-    keys->onKeyReleased = [this](orb::KeyCode, orb::Event*) { setHeroState(KivHero::State::Stop); };
+    keys->onKeyReleased = [this](orb::KeyCode, orb::Event*) { steerAfterRelease(); };
     director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys.get(), this);
     return true;
 }
 
 // --- input ---------------------------------------------------------------------------------
+//
+// Several keys, fingers and pad directions may be down at once (a player rolling from one arrow
+// to the other): the ship follows the most recent one still held and stops only when none is.
+// What is held is the dispatcher's; the layer only knows which fingers are its own.
 
-void KivGame::onTouchesBeganOrMoved(const std::vector<orb::Touch*>& touches) {
-    if (touches.empty()) return;
-    const orb::Vec2 p = touches.front()->getLocation();
+KivHero::State KivGame::heldSteering() const {
     orb::Director* director = orb::Director::getInstance();
+    director->getEventDispatcher()->getHeldInputs(held_);
     // The split is the middle of what is on screen: with the no-border policy on a screen
     // narrower than 9:16 the visible area starts right of x = 0, so half the visible width
     // alone would put part of the left half on the right.
     const double middle =
         double(director->getVisibleOrigin().x) + double(director->getVisibleSize().width) * 0.5;
-    setHeroState(double(p.x) < middle ? KivHero::State::Left : KivHero::State::Right);
+    KivHero::State way = KivHero::State::Stop;
+    uint64_t latest = 0;
+    // Oldest first, and strictly later wins: of fingers landing together the event's first.
+    for (const orb::EventDispatcher::HeldInput& h : held_) {
+        KivHero::State w = KivHero::State::Stop;
+        if (h.touch) {
+            if (std::find(steeringTouches_.begin(), steeringTouches_.end(), h.touchId) ==
+                steeringTouches_.end())
+                continue;
+            w = double(h.location.x) < middle ? KivHero::State::Left : KivHero::State::Right;
+        } else if (h.key == orb::KeyCode::LeftArrow) {
+            w = KivHero::State::Left;
+        } else if (h.key == orb::KeyCode::RightArrow) {
+            w = KivHero::State::Right;
+        } else {
+            continue;
+        }
+        if (way == KivHero::State::Stop || h.press > latest) {
+            way = w;
+            latest = h.press;
+        }
+    }
+    return way;
+}
+
+void KivGame::onTouchesBeganOrMoved(const std::vector<orb::Touch*>& touches) {
+    if (touches.empty()) return;
+    for (const orb::Touch* t : touches)
+        if (std::find(steeringTouches_.begin(), steeringTouches_.end(), t->getId()) ==
+            steeringTouches_.end())
+            steeringTouches_.push_back(t->getId());
+    // Announced on every landing and slide, as before several fingers counted.
+    setHeroState(heldSteering());
+}
+
+void KivGame::onTouchesEnded(const std::vector<orb::Touch*>& touches) {
+    for (const orb::Touch* t : touches)
+        std::erase(steeringTouches_, t->getId());
+    steerAfterRelease();
 }
 
 void KivGame::onKeyPressed(orb::KeyCode key) {
-    if (key == orb::KeyCode::RightArrow)
-        setHeroState(KivHero::State::Right);
-    else if (key == orb::KeyCode::LeftArrow)
-        setHeroState(KivHero::State::Left);
+    if (key == orb::KeyCode::RightArrow || key == orb::KeyCode::LeftArrow)
+        setHeroState(heldSteering());
+}
+
+void KivGame::steerAfterRelease() {
+    const KivHero::State way = heldSteering();
+    if (way == KivHero::State::Stop || way != hero_->getState()) setHeroState(way);
+}
+
+void KivGame::steerByHeldInput() {
+    held_.clear();
+    orb::Director::getInstance()->getEventDispatcher()->getHeldInputs(held_);
+    steeringTouches_.clear();
+    for (const orb::EventDispatcher::HeldInput& h : held_)
+        if (h.touch) steeringTouches_.push_back(h.touchId);
+    const KivHero::State way = heldSteering();
+    if (way != hero_->getState()) setHeroState(way);
 }
 
 // --- the ship ------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "core/KivSubject.h"
 #include "json98/Json.h"
 
+#include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 
 #include <vector>
@@ -79,6 +80,12 @@ public:
 
     // Sets the ship's motion state and tells the others (HeroMoving / HeroStopped, bullets).
     void setHeroState(KivHero::State state);
+    // The way the held input steers: the most recent arrow key or finger still down (a finger by
+    // the half it is on now), Stop when none is.
+    KivHero::State heldSteering() const;
+    // After a pause (the layer heard nothing): fingers down now steer too, and the ship takes the
+    // held steering if it differs from its state.
+    void steerByHeldInput();
     // On HeroHit: bonus units paused, ship hidden, firing stopped, explosion and "boom_ship".
     void heroKilled();
     // On HeroRevive: bonus units resumed, ship shown blinking, firing started.
@@ -105,7 +112,10 @@ public:
 
 private:
     void onTouchesBeganOrMoved(const std::vector<orb::Touch*>& touches);
+    void onTouchesEnded(const std::vector<orb::Touch*>& touches);
     void onKeyPressed(orb::KeyCode key);
+    // A lift or a key release: a stop is always announced, another way only when it changes.
+    void steerAfterRelease();
 
     // Hands an explosion request to the explosions.
     void runExplosion(const json98::Json& boom);
@@ -127,4 +137,7 @@ private:
     float orbitRadius_ = 0;
     float orbitCenterX_ = 0, orbitCenterY_ = 0;
     KivBooms* booms_ = nullptr;
+    // Fingers that steer: those that landed here (not on a button that took them).
+    std::vector<int> steeringTouches_;
+    mutable std::vector<orb::EventDispatcher::HeldInput> held_; // scratch of heldSteering
 };

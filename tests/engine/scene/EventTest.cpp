@@ -184,6 +184,58 @@ TEST_F(EventTest, ListenersAddedDuringDispatchWaitForTheNextEvent) {
 namespace {
 using namespace orb;
 
+// What is held, in press order, whoever listens: a key held by two sources is down until both
+// let go and its new press makes it the latest; fingers landing together share a press in the
+// event's order; a listener already sees what the event leaves held.
+TEST_F(EventTest, HeldInputsAreKeptInPressOrder) {
+    auto listener = EventListenerKeyboard::create();
+    std::vector<EventDispatcher::HeldInput> seen;
+    listener->onKeyReleased = [&](KeyCode, Event*) { dispatcher()->getHeldInputs(seen); };
+    auto node = Node::create();
+    scene->addChild(node);
+    dispatcher()->addEventListenerWithSceneGraphPriority(listener.get(), node.get());
+    node->pause(); // held input is kept for listeners that hear nothing too
+    auto held = [] {
+        std::vector<EventDispatcher::HeldInput> out;
+        dispatcher()->getHeldInputs(out);
+        std::string s;
+        for (const auto& h : out)
+            s += h.touch ? "t" + std::to_string(h.touchId) + "@" + std::to_string(int(h.location.x))
+                         : "k" + std::to_string(int(h.key));
+        return s;
+    };
+    const std::string left = "k" + std::to_string(int(KeyCode::LeftArrow));
+    const std::string right = "k" + std::to_string(int(KeyCode::RightArrow));
+    keyPressed(KeyCode::LeftArrow);
+    keyPressed(KeyCode::RightArrow);
+    EXPECT_EQ(held(), left + right);
+    keyPressed(KeyCode::LeftArrow); // a second source: the latest press
+    EXPECT_EQ(held(), right + left);
+    keyReleased(KeyCode::LeftArrow);
+    EXPECT_EQ(held(), right + left) << "one source still holds it";
+    const EventDispatcher::TouchPoint two[] = {{2, {20, 0}}, {1, {10, 0}}};
+    dispatcher()->dispatchTouches(EventTouch::Code::Began, two, 2);
+    dispatcher()->dispatchTouchMoved(1, {15, 0});
+    EXPECT_EQ(held(), right + left + "t2@20t1@15");
+    {
+        std::vector<EventDispatcher::HeldInput> out;
+        dispatcher()->getHeldInputs(out);
+        EXPECT_EQ(out[2].press, out[3].press) << "one landing, one press";
+        EXPECT_GT(out[2].press, out[1].press);
+    }
+    dispatcher()->dispatchTouchEnded(2, {20, 0});
+    EXPECT_EQ(held(), right + left + "t1@15");
+    EXPECT_FALSE(dispatcher()->isKeyDown(KeyCode::Space));
+    keyReleased(KeyCode::Space); // never pressed: nothing changes
+    node->resume();
+    keyReleased(KeyCode::LeftArrow);
+    EXPECT_FALSE(dispatcher()->isKeyDown(KeyCode::LeftArrow));
+    ASSERT_EQ(seen.size(), 2u) << "the listener saw the release already applied";
+    EXPECT_EQ(seen[0].key, KeyCode::RightArrow);
+    Director::getInstance()->reset();
+    EXPECT_EQ(held(), "");
+}
+
 TEST_F(EventTest, InputObserverSeesTouchesThatListenersSwallow) {
     auto n = Node::create();
     scene->addChild(n);

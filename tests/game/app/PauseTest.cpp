@@ -10,14 +10,17 @@
 #include "data/Textures.h"
 #include "game/GameFixture.h"
 
+#include "platform/internal/PadMapper.h"
 #include "render/Label.h"
 #include "scene/EventDispatcher.h"
 #include "ui/KivPauseUI.h"
 #include "ui/MISprite.h"
 #include "ui/MenuFocus.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace gametest {
@@ -130,6 +133,62 @@ TEST_F(PauseTest, CountdownHoldsTheGameForOneAndAHalfSecondsAtNormalSpeed) {
         EXPECT_EQ(orb::Director::getInstance()->getScheduler()->getTimeScale(), slow)
             << "the slow motion comes back as it was";
         events()->dispatchKey(orb::KeyCode::RightArrow, false);
+        TearDown();
+    }
+    SetUp();
+}
+
+// Input that changes while the game stands: an arrow, a finger or a pad direction put down
+// during the pause or the countdown steers from the countdown's last step on, and an arrow let
+// go during the pause stops the ship there, though the frozen game heard none of it.
+TEST_F(PauseTest, InputHeldThroughTheCountdownSteersFromItsFirstStep) {
+    using S = KivHero::State;
+    const struct Row {
+        const char* name;
+        bool heldBefore; // the right arrow held when the pause came
+        std::function<void(orb::PadMapper&)> duringPause;
+        S after;
+    } rows[] = {
+        {"an arrow", false,
+         [](orb::PadMapper&) { events()->dispatchKey(orb::KeyCode::RightArrow, true); }, S::Right},
+        {"a finger", false,
+         [](orb::PadMapper&) {
+             events()->dispatchTouchBegan(3, {40, 300});
+         },
+         S::Left},
+        {"a pad direction", false,
+         [](orb::PadMapper& pad) { pad.axis(0, orb::PadMapper::Axis::LeftX, -30000); }, S::Left},
+        {"an arrow let go", true,
+         [](orb::PadMapper&) { events()->dispatchKey(orb::KeyCode::RightArrow, false); }, S::Stop},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        start();
+        orb::PadMapper pad(
+            [](orb::KeyCode key, bool pressed) { events()->dispatchKey(key, pressed); });
+        if (row.heldBefore) events()->dispatchKey(orb::KeyCode::RightArrow, true);
+        orb::stepFrames(100); // blinked in
+        tapKey(orb::KeyCode::P);
+        orb::stepFrames(10);
+        tapKey(orb::KeyCode::P); // the countdown; what is put down now is held at its end
+        orb::stepFrames(10);
+        row.duringPause(pad);
+        KivHero* hero = scene->getGame()->getHero();
+        orb::stepFrames(80);
+        ASSERT_TRUE(scene->isPaused());
+        const double frozenAt = angle();
+        const size_t eventsBefore = spy.events.size();
+        orb::stepFrames(1);
+        ASSERT_FALSE(scene->isPaused());
+        EXPECT_EQ(hero->getState(), row.after);
+        EXPECT_EQ(angle() != frozenAt, row.after != S::Stop) << "moves in the first step";
+        const bool announced =
+            std::any_of(spy.events.begin() + long(eventsBefore), spy.events.end(), [&](auto& e) {
+                return e.event ==
+                       (row.after == S::Stop ? GameEvent::HeroStopped : GameEvent::HeroMoving);
+            });
+        EXPECT_TRUE(announced);
         TearDown();
     }
     SetUp();

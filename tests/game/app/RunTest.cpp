@@ -727,6 +727,47 @@ TEST_F(RunTest, ExecutableShowsServiceCallsOnlyWhenVerbose) {
     }
 }
 
+// Held input replayed through the executable. Arrow Right (key 4) put down during the 3-2-1
+// countdown of a pause (P is key 48) steers from the countdown's end on, frame 150; rolling from
+// Left (key 3) onto Right keeps the ship moving until the last arrow is let go at 220.
+TEST_F(RunTest, ExecutableReplaysHeldArrowsWithoutLosingThem) {
+    const struct {
+        const char* name;
+        const char* recording;
+        int movingFrom, stoppedAt;
+    } rows[] = {
+        {"held through the countdown",
+         "veltranix-input 3\nseed 5\nframes 260\n20 key-down 48\n20 key-up 48\n60 key-down 48\n"
+         "60 key-up 48\n100 key-down 4\n250 key-up 4\nend\n",
+         150, 250},
+        {"rolled from one arrow to the other",
+         "veltranix-input 3\nseed 5\nframes 240\n100 key-down 3\n130 key-down 4\n160 key-up 3\n"
+         "220 key-up 4\nend\n",
+         100, 220},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string rec = dataDir + "/held.rec", out = dataDir + "/held.json";
+        std::ofstream(rec) << row.recording;
+        const std::string cmd = std::string(VELTRANIX_EXE) + " --headless --quiet --data-dir '" +
+                                dataDir + "' --replay '" + rec + "' --report '" + out +
+                                "' 2>/dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        const nlohmann::json report = nlohmann::json::parse(slurp(out));
+        int firstMoving = -1;
+        std::vector<int> stops, hits;
+        for (const auto& e : report["events"]) {
+            const int frame = e["frame"].get<int>();
+            if (e["event"] == "HeroMoving" && firstMoving < 0) firstMoving = frame;
+            if (e["event"] == "HeroStopped") stops.push_back(frame);
+            if (e["event"] == "HeroHit") hits.push_back(frame);
+        }
+        EXPECT_EQ(firstMoving, row.movingFrom);
+        EXPECT_TRUE(hits.empty()) << "this seed's ship lives through the run";
+        EXPECT_EQ(stops, std::vector<int>{row.stoppedAt});
+    }
+}
+
 // Failures of the executable: each exits with its code and one line saying why.
 TEST_F(RunTest, ExecutableFailsWithOneLine) {
     const std::string exe = VELTRANIX_EXE;

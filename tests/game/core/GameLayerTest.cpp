@@ -114,17 +114,6 @@ INSTANTIATE_TEST_SUITE_P(
         TouchCase{"NarrowRight", 1080, 2400, 200.0f, KivHero::State::Right}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GameLayerTest, SlidingAcrossTheMiddleReversesAndAnyLiftStops) {
-    orb::touchBegan(orb::Vec2(50, 300), 0);
-    EXPECT_EQ(hero->getState(), KivHero::State::Left);
-    orb::touchMoved(orb::Vec2(300, 300), 0);
-    EXPECT_EQ(hero->getState(), KivHero::State::Right);
-    orb::touchBegan(orb::Vec2(40, 300), 1);
-    EXPECT_EQ(hero->getState(), KivHero::State::Left);
-    orb::touchEnded(orb::Vec2(40, 300), 1); // finger 0 is still down
-    EXPECT_EQ(hero->getState(), KivHero::State::Stop);
-}
-
 // Two fingers landing in one event: the first of the event steers, whatever the second does.
 TEST_F(GameLayerTest, TheFirstTouchOfAnEventDecides) {
     struct Row {
@@ -152,25 +141,52 @@ TEST_F(GameLayerTest, ACancelledTouchStopsTheShipLikeALift) {
     EXPECT_EQ(hero->getState(), KivHero::State::Stop);
 }
 
-TEST_F(GameLayerTest, ArrowsSteerAndAnyKeyReleaseStops) {
-    struct Step {
-        bool press;
-        orb::KeyCode key;
-        KivHero::State after;
-    };
-    const Step steps[] = {
-        {true, orb::KeyCode::RightArrow, KivHero::State::Right},
-        {false, orb::KeyCode::LeftArrow, KivHero::State::Stop}, // any release stops
-        {true, orb::KeyCode::LeftArrow, KivHero::State::Left},
-        {true, orb::KeyCode::Space, KivHero::State::Left}, // other keys do nothing pressed
-        {false, orb::KeyCode::Space, KivHero::State::Stop},
+// Keys, fingers and pad directions held together: the ship follows the most recent one still
+// down (a finger by the half it is on now) and stops only when none is; a rolling player never
+// sees the ship stop. A key held by the keyboard and a pad at once is down until both let go.
+TEST_F(GameLayerTest, TheLatestInputStillHeldSteers) {
+    enum class Do { KeyDown, KeyUp, TouchDown, TouchSlide, TouchUp };
+    using K = orb::KeyCode;
+    using S = KivHero::State;
+    const struct Step {
+        Do what;
+        K key;   // keys
+        int id;  // fingers
+        float x; // fingers
+        S after;
+        const char* why;
+    } steps[] = {
+        {Do::TouchDown, K::None, 0, 50, S::Left, "a finger on the left half"},
+        {Do::TouchSlide, K::None, 0, 300, S::Right, "slid across the middle"},
+        {Do::TouchDown, K::None, 1, 40, S::Left, "a second finger, on the left"},
+        {Do::TouchUp, K::None, 1, 40, S::Right, "the first finger still holds the right"},
+        {Do::KeyDown, K::LeftArrow, 0, 0, S::Left, "an arrow over a finger"},
+        {Do::KeyDown, K::Space, 0, 0, S::Left, "other keys do nothing pressed"},
+        {Do::KeyUp, K::Space, 0, 0, S::Left, "nor let go"},
+        {Do::KeyUp, K::RightArrow, 0, 0, S::Left, "an arrow that was not down"},
+        {Do::KeyUp, K::LeftArrow, 0, 0, S::Right, "back to the finger"},
+        {Do::TouchUp, K::None, 0, 300, S::Stop, "nothing held"},
+        {Do::KeyDown, K::LeftArrow, 0, 0, S::Left, "rolling: left"},
+        {Do::KeyDown, K::RightArrow, 0, 0, S::Right, "right over it"},
+        {Do::KeyUp, K::LeftArrow, 0, 0, S::Right, "left let go, right still held"},
+        {Do::KeyDown, K::LeftArrow, 0, 0, S::Left, "and back"},
+        {Do::KeyUp, K::RightArrow, 0, 0, S::Left, "right let go"},
+        {Do::KeyDown, K::LeftArrow, 0, 0, S::Left, "the pad's left as well"},
+        {Do::KeyUp, K::LeftArrow, 0, 0, S::Left, "the keyboard lets go, the pad holds"},
+        {Do::KeyUp, K::LeftArrow, 0, 0, S::Stop, "both let go"},
     };
     for (const Step& s : steps) {
-        if (s.press)
-            orb::keyPressed(s.key);
-        else
-            orb::keyReleased(s.key);
-        EXPECT_EQ(hero->getState(), s.after) << "key " << int(s.key) << (s.press ? " down" : " up");
+        const int stopsBefore = spy.count(GameEvent::HeroStopped);
+        switch (s.what) {
+        case Do::KeyDown: orb::keyPressed(s.key); break;
+        case Do::KeyUp: orb::keyReleased(s.key); break;
+        case Do::TouchDown: orb::touchBegan(orb::Vec2(s.x, 300), s.id); break;
+        case Do::TouchSlide: orb::touchMoved(orb::Vec2(s.x, 300), s.id); break;
+        case Do::TouchUp: orb::touchEnded(orb::Vec2(s.x, 300), s.id); break;
+        }
+        EXPECT_EQ(hero->getState(), s.after) << s.why;
+        EXPECT_EQ(spy.count(GameEvent::HeroStopped) - stopsBefore, s.after == S::Stop ? 1 : 0)
+            << s.why;
     }
 }
 
