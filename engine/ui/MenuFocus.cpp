@@ -140,13 +140,32 @@ void MenuFocus::redraw() {
     frame_->drawRect(r.origin, {r.getMaxX(), r.getMaxY()}, frameColor_);
 }
 
-void MenuFocus::update(float /*dt*/) { redraw(); }
+void MenuFocus::noteHeldKeys() {
+    Director::getInstance()->getEventDispatcher()->getHeldInputs(heldScratch_);
+    stale_.clear();
+    for (const EventDispatcher::HeldInput& h : heldScratch_)
+        if (!h.touch) stale_.push_back(h.key);
+}
+
+void MenuFocus::update(float /*dt*/) {
+    const bool shown = visibleInTree(this);
+    if (shown && !shown_) noteHeldKeys();
+    shown_ = shown;
+    // A release someone else stopped still counts: what is no longer down is fresh again.
+    const EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+    std::erase_if(stale_, [events](KeyCode k) { return !events->isKeyDown(k); });
+    redraw();
+}
 
 void MenuFocus::onEnter() {
     Node::onEnter();
+    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+    noteHeldKeys();
+    shown_ = visibleInTree(this);
     listener_ = EventListenerKeyboard::create();
     listener_->onKeyPressed = [this](KeyCode key, Event* event) {
         if (!visibleInTree(this)) return; // a hidden menu takes no keys
+        if (std::find(stale_.begin(), stale_.end(), key) != stale_.end()) return;
         switch (key) {
         case KeyCode::RightArrow:
         case KeyCode::DownArrow: move(+1); break;
@@ -164,18 +183,19 @@ void MenuFocus::onEnter() {
     // The release of a key whose press stopped here stops too, so nothing behind sees half a
     // key press; releases of keys pressed before the focus appeared pass on.
     listener_->onKeyReleased = [this](KeyCode key, Event* event) {
+        if (!Director::getInstance()->getEventDispatcher()->isKeyDown(key)) std::erase(stale_, key);
         auto it = std::find(held_.begin(), held_.end(), key);
         if (it == held_.end()) return;
         held_.erase(it);
         event->stopPropagation();
     };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        listener_.get(), this);
+    events->addEventListenerWithSceneGraphPriority(listener_.get(), this);
     scheduleUpdate();
 }
 
 void MenuFocus::onExit() {
     held_.clear();
+    stale_.clear();
     if (listener_) {
         Director::getInstance()->getEventDispatcher()->removeEventListener(listener_.get());
         listener_.reset();

@@ -6,7 +6,9 @@
 // from the top (items whose centres lie within half the smaller one's height share a row), left
 // to right in a row; Right and Down go to the next item, Left and Up to the previous, wrapping.
 // Keys it uses stop there, presses and their releases (nothing behind the menu hears them);
-// others pass on. Its listener
+// others pass on. Only a fresh press acts: a key already down when the focus appeared (entered
+// the scene or was shown) does nothing here until it has been let go, so the arrows a player
+// still holds from play never move a panel's focus. Its listener
 // is tied to this node, so it hears nothing while the node is paused, hidden or off the scene.
 // The focus frame is drawn by a child DrawNode around the focused item's bounds. Items are held
 // strongly (removing one from its menu is safe; it is skipped while off the scene). Main thread.
@@ -14,6 +16,7 @@
 
 #include "base/Ref.h"
 #include "scene/Event.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Node.h"
 #include "ui/MenuItem.h"
 
@@ -55,12 +58,17 @@ public:
 
 private:
     bool usable(const MenuItem* item) const;
+    // Every key down now is not fresh here.
+    void noteHeldKeys();
     void redraw();
 
     std::vector<RefPtr<MenuItem>> items_;
     RefPtr<MenuItem> focused_;
     RefPtr<EventListenerKeyboard> listener_;
-    std::vector<KeyCode> held_; // pressed here, not yet released
+    std::vector<KeyCode> held_;  // pressed here, not yet released
+    std::vector<KeyCode> stale_; // down since before the focus showed, not yet let go
+    std::vector<EventDispatcher::HeldInput> heldScratch_;
+    bool shown_ = false;        // visible at the last update
     DrawNode* frame_ = nullptr; // child
     Color4F frameColor_{1, 1, 1, 0.85f};
 };

@@ -392,6 +392,26 @@ TEST_F(EndPanelTest, KeyboardFocusWalksTheRowAndEnterPresses) {
     EXPECT_EQ(spy.count(GameEvent::GameReplay), 1);
 }
 
+// An arrow held at death does nothing on the panel, even pressed again by another source (a pad)
+// while the keyboard still holds it; once let go, a fresh press moves the focus.
+TEST_F(EndPanelTest, KeysHeldFromPlayDoNotMoveThePanelFocus) {
+    start(0, 0);
+    orb::keyPressed(orb::KeyCode::LeftArrow);
+    orb::stepFrames(5);
+    destroyShip();
+    const KivGameUI::EndMenu& menu = ui->endMenu;
+    ASSERT_TRUE(menu.focus && menu.share && menu.replay);
+    orb::stepFrames(1);
+    orb::keyPressed(orb::KeyCode::LeftArrow); // the pad's, while the keyboard's is still down
+    orb::stepFrames(1);
+    EXPECT_EQ(menu.focus->getFocused(), menu.replay->item) << "a key held from play moved it";
+    orb::keyReleased(orb::KeyCode::LeftArrow);
+    orb::keyReleased(orb::KeyCode::LeftArrow);
+    orb::keyPressed(orb::KeyCode::LeftArrow);
+    orb::keyReleased(orb::KeyCode::LeftArrow);
+    EXPECT_EQ(menu.focus->getFocused(), menu.share->item) << "a fresh press moves it";
+}
+
 TEST_F(EndPanelTest, TheBackKeyOnThePanelStillLeaves) {
     start(0, 0);
     destroyShip();
