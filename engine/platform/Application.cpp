@@ -97,6 +97,13 @@ void Application::setFullscreen(bool on) {
         platform_->window->setFullscreen(on);
 }
 
+bool Application::hasTouchScreen() const {
+    if (!platform_ || !platform_->window || platform_->window->isOffscreen()) return false;
+    for (int i = 0; i < SDL_GetNumTouchDevices(); ++i)
+        if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) return true;
+    return false;
+}
+
 bool Application::captureFrame(const std::string& pngPath) {
     if (!platform_ || !platform_->window || !platform_->renderer) return false;
     if (platform_->inStep) {

@@ -117,6 +117,8 @@ public:
     // Window mode: fullscreen on the desktop's resolution, or back to the window (else nothing).
     void setFullscreen(bool on);
     bool isInBackground() const { return background_; }
+    // A screen that is touched directly (not a touchpad) is attached; false outside a window run.
+    bool hasTouchScreen() const;
     // Fixed steps taken in this run.
     uint64_t getStepCount() const { return steps_; }
     // Frames drawn (and presented) in this run.

@@ -11,6 +11,7 @@
 #include "app/KivMenuMain.h"
 #include "core/KivGame.h"
 #include "core/KivHero.h"
+#include "data/GD.h"
 #include "data/KivGameSounds.h"
 
 #include "platform/KivServices.h"
@@ -20,6 +21,7 @@
 #include "scene/EventDispatcher.h"
 #include "ui/KivGameUI.h"
 #include "ui/KivPauseUI.h"
+#include "ui/KivSteerHint.h"
 
 orb::RefPtr<orb::Scene> KivGameScene::createScene() {
     auto scene = orb::Scene::create();
@@ -65,6 +67,15 @@ bool KivGameScene::init() {
                    : orb::Vec2();
     };
 
+    if (KivSteerHint::wanted(Kiv::GD::Shared::getInstance()->getSettings().getSteeredSec())) {
+        auto hint = KivSteerHint::create(KivSteerHint::lookForThisMachine(),
+                                         game_->getOrbitCenter(), game_->getOrbitRadius());
+        if (hint) {
+            hint_ = hint.get();
+            ui_->addChild(hint_);
+        }
+    }
+
     auto pause = KivPauseUI::create([this] { resumeGame(); }, [this] { thaw(); },
                                     [this] { gotoMenuMain(); });
     if (!pause) return false;
@@ -94,6 +105,11 @@ bool KivGameScene::init() {
 }
 
 void KivGameScene::onNotify(GameEvent event, json98::Json) {
+    // The hint hears the ship's events through this scene (no payload of theirs matters), so the
+    // game's observer list stays as designed.
+    if (hint_ && (event == GameEvent::HeroMoving || event == GameEvent::HeroStopped ||
+                  event == GameEvent::HeroKilled || event == GameEvent::GameEnd))
+        hint_->onNotify(event, json98::Json(0));
     switch (event) {
     case GameEvent::GameEnd: KivGameSounds::getInstance()->stopMusic(); break;
     case GameEvent::GameReplay: replaceGame(); break;

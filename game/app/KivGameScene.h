@@ -25,6 +25,7 @@ class EventListenerCustom;
 class KivGame;
 class KivGameUI;
 class KivPauseUI;
+class KivSteerHint;
 
 class KivGameScene : public orb::Layer, public KivObserver {
 public:
@@ -60,6 +61,8 @@ public:
     KivGame* getGame() const { return game_; }
     KivGameUI* getUI() const { return ui_; }
     KivPauseUI* getPauseUI() const { return pauseUI_; }
+    // How to steer, in a player's first games (null once they have steered enough).
+    KivSteerHint* getSteerHint() const { return hint_; }
     // The KivGameScene layer of `scene` (null when it holds none).
     static KivGameScene* fromScene(orb::Scene* scene);
 
@@ -73,6 +76,7 @@ private:
     KivGame* game_ = nullptr;
     KivGameUI* ui_ = nullptr;
     KivPauseUI* pauseUI_ = nullptr;
+    KivSteerHint* hint_ = nullptr; // a child of the HUD, so the pause freezes it
     bool frozen_ = false;
     bool leaving_ = false;                            // a replay is on its way: no more pausing
     std::vector<orb::RefPtr<orb::Node>> frozenNodes_; // paused by the pause, resumed by it

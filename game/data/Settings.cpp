@@ -21,6 +21,7 @@ constexpr const char* kEffectsKey = "EFFECTS_VOLUME";
 constexpr const char* kShakeKey = "SHAKE";
 constexpr const char* kFlashKey = "REDUCED_FLASHING";
 constexpr const char* kFullscreenKey = "FULLSCREEN";
+constexpr const char* kSteeredKey = "STEERED_SEC";
 
 int stepVolume(double percent) {
     const double stepped = std::round(percent / Settings::kVolumeStep) * Settings::kVolumeStep;
@@ -98,11 +99,20 @@ void Settings::load() {
     }
     reducedFlashing_ = readFlag(in, kFlashKey, false, fixes);
     fullscreen_ = readFlag(in, kFullscreenKey, false, fixes);
+    steeredSec_ = 0;
+    if (auto it = in.find(kSteeredKey); it != in.end()) {
+        const double sec = it->second.asDouble();
+        if (isNumber(it->second) && std::isfinite(sec) && sec >= 0)
+            steeredSec_ = sec;
+        else
+            fixes += std::string(fixes.empty() ? "" : ", ") + kSteeredKey +
+                     " is not a number of seconds (0 used)";
+    }
 
     extra_.clear();
     for (const auto& [key, value] : in) {
         if (key != kMusicKey && key != kEffectsKey && key != kShakeKey && key != kFlashKey &&
-            key != kFullscreenKey)
+            key != kFullscreenKey && key != kSteeredKey)
             extra_.emplace(key, value);
     }
     if (!fixes.empty()) ORB_LOGW(kTag, "'%s': %s", file_.path().c_str(), fixes.c_str());
@@ -117,6 +127,7 @@ void Settings::save() {
     out[kShakeKey] = shakeName(shake_);
     out[kFlashKey] = reducedFlashing_;
     out[kFullscreenKey] = fullscreen_;
+    out[kSteeredKey] = steeredSec_;
     file_.write(out);
 }
 
@@ -153,6 +164,12 @@ void Settings::setFullscreen(bool on) {
     fullscreen_ = on;
     save();
     apply();
+}
+
+void Settings::addSteeredSec(double sec) {
+    if (!std::isfinite(sec) || sec <= 0) return;
+    steeredSec_ += sec;
+    save();
 }
 
 orb::Color3B Settings::flashColor(orb::Color3B rest, orb::Color3B flash) const {

@@ -1,6 +1,7 @@
 // Kiv::Settings: the player's comfort settings, kept in the property list "SETTINGS" beside
 // "GD" in the writable directory: music and effects volumes (0 to 100 % in steps of 10), screen
-// shake (off, half, full), reduced flashing and fullscreen.
+// shake (off, half, full), reduced flashing and fullscreen; and how long the player has
+// steered the ship in all their games, so the first games can show how to steer.
 //
 // The file is a SavedFile (atomic writes, a last good copy, a damaged file kept aside); missing
 // keys read as defaults, bad values are clamped or defaulted with one "SETTINGS" line, unknown
@@ -40,6 +41,8 @@ public:
     Shake getShake() const { return shake_; }
     bool isReducedFlashing() const { return reducedFlashing_; }
     bool isFullscreen() const { return fullscreen_; }
+    // Seconds of game time the player has moved the ship, over all games.
+    double getSteeredSec() const { return steeredSec_; }
 
     // Each setter clamps to the allowed values (volumes to 0..100 in steps of 10), saves the
     // file and applies the change.
@@ -48,6 +51,8 @@ public:
     void setShake(Shake shake);
     void setReducedFlashing(bool on);
     void setFullscreen(bool on);
+    // Adds to the steered time (a negative or non-finite amount is ignored) and saves.
+    void addSteeredSec(double sec);
 
     // What the shake of the scene effects is multiplied by: 0, 0.5 or 1.
     float getShakeScale() const;
@@ -79,6 +84,7 @@ private:
     Shake shake_ = Shake::Full;
     bool reducedFlashing_ = false;
     bool fullscreen_ = false;
+    double steeredSec_ = 0;
 };
 
 } // namespace Kiv

@@ -62,7 +62,8 @@ TEST_F(PlayerSettingsTest, FirstLaunchWritesTheDefaultsQuietly) {
                                         {"FULLSCREEN", false},
                                         {"MUSIC_VOLUME", 100},
                                         {"REDUCED_FLASHING", false},
-                                        {"SHAKE", "full"}}));
+                                        {"SHAKE", "full"},
+                                        {"STEERED_SEC", 0.0}}));
     EXPECT_EQ(orbtest::listDir(dir_), (std::vector<std::string>{"SETTINGS", "SETTINGS.bak"}));
 }
 
@@ -78,6 +79,9 @@ TEST_F(PlayerSettingsTest, ChangesSurviveARestartAndSettersClamp) {
         EXPECT_EQ(s.getEffectsVolumePercent(), 100);
         s.setEffectsVolumePercent(-20);
         EXPECT_EQ(s.getEffectsVolumePercent(), 0);
+        s.addSteeredSec(1.25);
+        s.addSteeredSec(2.0);
+        s.addSteeredSec(-4.0); // nothing to take back
     }
     Settings again;
     EXPECT_EQ(again.getMusicVolumePercent(), 70);
@@ -86,6 +90,7 @@ TEST_F(PlayerSettingsTest, ChangesSurviveARestartAndSettersClamp) {
     EXPECT_FLOAT_EQ(again.getShakeScale(), 0.5f);
     EXPECT_TRUE(again.isReducedFlashing());
     EXPECT_TRUE(again.isFullscreen());
+    EXPECT_DOUBLE_EQ(again.getSteeredSec(), 3.25);
 }
 
 TEST_F(PlayerSettingsTest, BadValuesAreFixedInOneLineAndWrittenBack) {
@@ -105,6 +110,13 @@ TEST_F(PlayerSettingsTest, BadValuesAreFixedInOneLineAndWrittenBack) {
         {"an unknown shake", {{"SHAKE", "wobbly"}}, 100, 100, Settings::Shake::Full, false},
         {"a number for the shake", {{"SHAKE", 1}}, 100, 100, Settings::Shake::Full, false},
         {"text for a flag", {{"REDUCED_FLASHING", "yes"}}, 100, 100, Settings::Shake::Full, false},
+        {"text for the steered time",
+         {{"STEERED_SEC", "long"}},
+         100,
+         100,
+         Settings::Shake::Full,
+         false},
+        {"a negative steered time", {{"STEERED_SEC", -3}}, 100, 100, Settings::Shake::Full, false},
         {"several at once",
          {{"MUSIC_VOLUME", 1000}, {"EFFECTS_VOLUME", 42}, {"SHAKE", "half"}, {"FULLSCREEN", 3}},
          100,
@@ -123,6 +135,7 @@ TEST_F(PlayerSettingsTest, BadValuesAreFixedInOneLineAndWrittenBack) {
         EXPECT_EQ(s.getShake(), c.shake);
         EXPECT_EQ(s.isReducedFlashing(), c.flashing);
         EXPECT_FALSE(s.isFullscreen());
+        EXPECT_EQ(s.getSteeredSec(), 0.0);
         ASSERT_EQ(log.countAtLeast(orb::LogLevel::Info), 1u) << log.dump();
         EXPECT_EQ(log.lines[0].tag, "SETTINGS");
         EXPECT_NE(log.lines[0].line.find(dir_ + "SETTINGS"), std::string::npos);

@@ -74,7 +74,8 @@ std::vector<KeptFile> keptFiles() {
                         {"EFFECTS_VOLUME", Value(70)},
                         {"SHAKE", Value("half")},
                         {"REDUCED_FLASHING", Value(true)},
-                        {"FULLSCREEN", Value(false)}}),
+                        {"FULLSCREEN", Value(false)},
+                        {"STEERED_SEC", Value(1.5)}}),
          "30/70/half/1",
          [] {
              Kiv::Settings s;
