@@ -12,11 +12,41 @@
 #include "platform/FileUtils.h"
 #include "skeleton/SkeletonParser.h"
 
+#include <unordered_map>
+
 namespace orb::skeleton {
 
 namespace {
 
 constexpr const char* kTag = "SKELETON";
+
+// Parsed files kept for the process, so a new game (which builds every character again) parses
+// nothing. Keyed by resolved path; the text is kept and compared so that a file rewritten in
+// place is parsed afresh. Parsed data is never changed after parsing, so every factory shares it.
+template <typename Data> struct ParsedFile {
+    std::string text;
+    std::shared_ptr<Data> data;
+};
+struct ParsedCache {
+    std::unordered_map<std::string, ParsedFile<DragonBonesData>> skeletons;
+    std::unordered_map<std::string, ParsedFile<TextureAtlasData>> atlases;
+};
+ParsedCache& parsedCache() {
+    static ParsedCache cache;
+    return cache;
+}
+
+template <typename Data, typename Parse>
+std::shared_ptr<Data> parsedOnce(std::unordered_map<std::string, ParsedFile<Data>>& files,
+                                 const std::string& full, const std::string& path, Parse parse) {
+    std::string text = FileUtils::getInstance()->getStringFromFile(full);
+    auto it = files.find(full);
+    if (it != files.end() && it->second.text == text) return it->second.data;
+    auto data = parse(text, path);
+    if (!data) return nullptr;
+    files[full] = {std::move(text), data};
+    return data;
+}
 
 std::string dirOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -76,6 +106,11 @@ ArmatureDisplay::Piece makePiece(Texture* tex, const TextureAtlasData& atlas,
 
 } // namespace
 
+void SkeletonFactory::forgetParsedFiles() {
+    parsedCache().skeletons.clear();
+    parsedCache().atlases.clear();
+}
+
 SkeletonFactory::SkeletonFactory() = default;
 SkeletonFactory::~SkeletonFactory() = default;
 
@@ -88,7 +123,10 @@ DragonBonesData* SkeletonFactory::loadDragonBonesData(const std::string& path,
     }
     for (const auto& e : skeletons_)
         if (e.fullPath == full && (name.empty() || e.name == name)) return e.data.get();
-    auto data = parseDragonBonesData(FileUtils::getInstance()->getStringFromFile(full), path);
+    auto data = parsedOnce(parsedCache().skeletons, full, path,
+                           [](const std::string& text, const std::string& source) {
+                               return parseDragonBonesData(text, source);
+                           });
     if (!data) return nullptr;
     skeletons_.push_back({name.empty() ? data->name : name, full, data});
     return data.get();
@@ -103,7 +141,10 @@ TextureAtlasData* SkeletonFactory::loadTextureAtlasData(const std::string& path,
     }
     for (const auto& e : atlases_)
         if (e.fullPath == full && (name.empty() || e.name == name)) return e.data.get();
-    auto atlas = parseTextureAtlasData(FileUtils::getInstance()->getStringFromFile(full), path);
+    auto atlas = parsedOnce(parsedCache().atlases, full, path,
+                            [](const std::string& text, const std::string& source) {
+                                return parseTextureAtlasData(text, source);
+                            });
     if (!atlas) return nullptr;
     const std::string image = dirOf(full) + atlas->imagePath;
     Texture* tex = TextureCache::getInstance()->addImage(image);

@@ -2,10 +2,11 @@
 //
 // Files resolve through FileUtils (search paths); an atlas image loads through the TextureCache,
 // so loading the same atlas again (here or in another factory) decodes nothing new, and the same
-// resolved file is parsed once per factory. The factory owns its parsed data; armatures and
-// displays it builds share that data and outlive the factory. Each animated object owns its own
-// factory (plain object, not ref-counted). Failures log one "SKELETON" line and return null.
-// Main thread only.
+// resolved file is parsed once per process: every factory shares the parsed data of a file whose
+// text is unchanged (forgetParsedFiles drops that store). The factory keeps its parsed data;
+// armatures and displays it builds share that data and outlive the factory. Each animated object
+// owns its own factory (plain object, not ref-counted). Failures log one "SKELETON" line and return
+// null. Main thread only.
 #pragma once
 
 #include "base/Ref.h"
@@ -52,6 +53,8 @@ public:
     Texture* getTextureAtlasTexture(const std::string& name) const;
     // Forgets every loaded file (built displays keep what they use).
     void clear();
+    // Drops the parsed files every factory shares (tests; built displays keep what they use).
+    static void forgetParsedFiles();
 
 private:
     struct SkeletonEntry {

@@ -103,6 +103,34 @@ TEST_F(Display, SameAtlasTwiceAddsNothing) {
     EXPECT_EQ(a.getTextureAtlasTexture("Test"), b.getTextureAtlasTexture("Test"));
 }
 
+TEST_F(Display, EveryFactorySharesParsedFiles) {
+    // A new game builds every character with new factories: an unchanged file is not parsed
+    // again, a file rewritten in place is, and so is everything once the store is dropped.
+    SkeletonFactory a, b;
+    DragonBonesData* ske = a.loadDragonBonesData("Test45_ske.json");
+    TextureAtlasData* atlas = a.loadTextureAtlasData("Test_tex.json");
+    ASSERT_TRUE(ske && atlas);
+    EXPECT_EQ(b.loadDragonBonesData("Test45_ske.json"), ske);
+    EXPECT_EQ(b.loadTextureAtlasData("Test_tex.json"), atlas);
+
+    const std::string file = orbtest::freshTestDir("skeleton").string() + "/Named_ske.json";
+    const auto named = [&](const char* name) {
+        std::ofstream(file) << R"({"name":")" << name
+                            << R"(","version":"4.5","armature":[{"name":"Armature"}]})";
+        SkeletonFactory f;
+        const DragonBonesData* d = f.loadDragonBonesData(file);
+        return d ? d->name : std::string("(none)");
+    };
+    EXPECT_EQ(named("First"), "First");
+    EXPECT_EQ(named("Second"), "Second");
+
+    SkeletonFactory::forgetParsedFiles();
+    SkeletonFactory c;
+    EXPECT_NE(c.loadDragonBonesData("Test45_ske.json"), ske);
+    EXPECT_NE(c.loadTextureAtlasData("Test_tex.json"), atlas);
+    EXPECT_EQ(a.getDragonBonesData(ske->name), ske); // earlier factories keep what they loaded
+}
+
 TEST_F(Display, MissingOrBadFilesGiveNull) {
     const std::string tmp = orbtest::freshTestDir("skeleton").string();
     FileUtils::getInstance()->writeStringToFile(R"({"version":"4.5","armature":[{"name":)",
