@@ -274,7 +274,7 @@ void KivBoss::stageBoss(int score) {
     json98::Json boom;
     boom["x"] = static_cast<double>(getPositionX());
     boom["y"] = static_cast<double>(getPositionY());
-    boom["size"] = static_cast<double>(kStageBoomSize);
+    boom["size"] = kStageBoomSize;
     boom["soundOn"] = true;
     boom["psDetailOn"] = true;
     boom["psDetailColor.r"] = 255;

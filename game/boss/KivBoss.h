@@ -39,7 +39,8 @@ public:
     static constexpr float kNextAbilityDelaySec = 0.4f;
     static constexpr float kStepSec = 2.0f; // a stage's "step" animation, then its loop
     static constexpr float kLoopSec = 1.0f; // one cycle of a stage's "loop"
-    static constexpr float kStageBoomSize = 1.3f;
+    // A double: the payload carries exactly 1.3, not the float nearest it.
+    static constexpr double kStageBoomSize = 1.3;
     static constexpr float kBreadBackWidthW = 0.135f; // the body part "bread_back" is this wide
     static constexpr int kZAbilities = 0;
     static constexpr int kZBody = 1;

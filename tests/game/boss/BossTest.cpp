@@ -57,7 +57,8 @@ TEST_F(BossTest, StagesAdvanceOnePerScoreChangeUpToEightAndEachAfterTheFirstExpl
         const json98::Json& p = e.payload;
         EXPECT_FLOAT_EQ(p["x"].float_value(), bossAt.x);
         EXPECT_FLOAT_EQ(p["y"].float_value(), bossAt.y);
-        EXPECT_FLOAT_EQ(p["size"].float_value(), 1.3f);
+        // Exactly the number 1.3, not the float nearest it (1.2999999523...).
+        EXPECT_EQ(p["size"].double_value(), 1.3);
         EXPECT_TRUE(p["soundOn"].bool_value());
         EXPECT_TRUE(p["psDetailOn"].bool_value());
         // The keys hold the dots themselves: there is no nested "psDetailColor" object.
