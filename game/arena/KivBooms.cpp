@@ -14,6 +14,7 @@
 #include "data/Textures.h"
 
 #include "base/Log.h"
+#include "platform/KivSkeleton.h"
 #include "render/ParticleSystem.h"
 #include "render/Sprite.h"
 #include "scene/Action.h"
@@ -68,6 +69,7 @@ void KivBooms::fitArmature(orb::skeleton::ArmatureDisplay* armature, float width
 void KivBooms::buildSet(ExplosionSet& set) {
     if (hasSkeleton_) {
         if (auto armature = factory_->buildArmatureDisplay("Armature", "", "")) {
+            Kiv::Skeleton::smoothSlotTextures(*armature);
             set.armature = armature.get();
             armature->setVisible(false);
             addChild(armature.get(), kZRings);

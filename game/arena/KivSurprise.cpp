@@ -116,6 +116,7 @@ orb::RefPtr<orb::Node> KivSurprise::Unit::buildStar() {
             body = slot->getDisplay();
     }
     if (display && body && body->getContentSize().width > 0) {
+        Kiv::Skeleton::smoothSlotTextures(*display);
         display->setScale(size / body->getContentSize().width);
         // The show scales against this size, so a grown star is `size` wide at its body.
         display->setContentSize(body->getContentSize());
