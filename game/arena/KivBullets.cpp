@@ -3,7 +3,9 @@
 // The design makes a fresh ring for every arrival and lets it remove itself; here each pool entry
 // owns one ring instead. An entry is free again only after its flight (0.6 s) and its ring lasts
 // 0.4 s, so the ring has always finished before the entry flies again: the look is the same and
-// steady firing allocates nothing. The firing loop and each entry's flight are built once too.
+// steady firing allocates nothing. A made ring would be the newest child and draw above every
+// shot, so the pooled rings sit one z-order above the shots. The firing loop and each entry's
+// flight are built once too.
 #include "arena/KivBullets.h"
 
 #include "arena/Pancake.h"
@@ -61,7 +63,7 @@ bool KivBullets::init(KivHero* hero, KivBoss* boss) {
         if (width > 0) sprite->setScale(kBulletSize / width);
         sprite->setVisible(false);
         sprite->setBlendFunc(orb::BlendFunc::ADDITIVE);
-        addChild(sprite.get());
+        addChild(sprite.get(), kZShots);
         entry.sprite = sprite.get();
 
         auto flash = Kiv::Other::Pancake::create(
@@ -69,7 +71,7 @@ bool KivBullets::init(KivHero* hero, KivBoss* boss) {
             static_cast<float>(kW * 0.1 * 0.9), orb::Color4F{1, 1, 1, 0.3f}, kFlashSec, 40, false,
             true);
         if (!flash) return false;
-        addChild(flash.get());
+        addChild(flash.get(), kZFlashes);
         entry.flash = flash.get();
         entry.busy = false;
         const int index = static_cast<int>(&entry - pool_.data());

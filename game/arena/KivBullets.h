@@ -32,6 +32,8 @@ public:
     static constexpr float kFlightSec = 4 * kIntervalSec; // muzzle to the boss's edge
     static constexpr float kFlashSec = 0.4f;              // the arrival ring
     static constexpr float kMuzzleFactor = 1.6f;          // × the ship's collision radius
+    static constexpr int kZShots = 0;
+    static constexpr int kZFlashes = 1; // above every shot, as a ring made on arrival would be
 
     // One bullet of the pool; both nodes are children of this node.
     struct Entry {

@@ -6,7 +6,9 @@
 #include "core/KivHero.h"
 #include "data/Textures.h"
 #include "game/GameFixture.h"
+#include "support/CaptureRenderer.h"
 
+#include "render/BlendFunc.h"
 #include "render/Sprite.h"
 #include "scene/Scene.h"
 
@@ -98,6 +100,27 @@ TEST_F(BulletsTest, StopEndsFiringButFlyingBulletsArriveAndFlash) {
     EXPECT_EQ(rung.size(), 3u) << "each arrival rings";
     for (const auto& e : bullets->getPool())
         EXPECT_FALSE(e.sprite->isVisible());
+}
+
+// A ring made on arrival would be the newest child and draw over every shot; the pooled rings
+// must too, or ring i would sit under the shots of entries i+1 to 5 (additive sprites).
+TEST_F(BulletsTest, ArrivalRingsDrawAboveEveryShot) {
+    orbtest::CaptureRenderer renderer;
+    bullets->run();
+    int both = 0;
+    for (int f = 0; f < 90; ++f) {
+        orb::stepFrames(1);
+        renderer.drawNode(bullets.get());
+        bool ringSeen = false, shotSeen = false;
+        for (const auto& b : renderer.batches) {
+            const bool shot = b.blend == orb::BlendFunc::ADDITIVE;
+            EXPECT_FALSE(shot && ringSeen) << "frame " << f << ": a shot drawn over a ring";
+            ringSeen = ringSeen || !shot;
+            shotSeen = shotSeen || shot;
+        }
+        both += ringSeen && shotSeen ? 1 : 0;
+    }
+    EXPECT_GT(both, 30) << "rings and shots were seen together";
 }
 
 // A bullet leaves 1.6 collision radii in front of the ship towards the boss, points along its
