@@ -2,7 +2,8 @@
 //
 // Random draws, in order: at the start of a run one per rocket for its launch delay; then at
 // each launch one for its top speed. The heading used to move in a frame is the one from before
-// that frame's turn, so a rocket's path lags its nose by one frame, as intended.
+// that frame's turn, so a rocket's path lags its nose by one frame, as intended. A rocket flying
+// exactly away from the ship turns counter-clockwise, so that it does curve back.
 #include "boss/KivAbilityRockets.h"
 
 #include "core/KivHero.h"
@@ -132,7 +133,12 @@ void KivAbilityRockets::steerRocket(const KivAbility& owner, Rocket& r, float tu
     const orb::Vec2 p = r.display->getPosition();
     const orb::Vec2 boss = owner.getPositionBoss();
     const KivHero* hero = owner.getHero();
-    const orb::Vec2 t = hero ? unit(hero->getPosition() - (p + boss)) : orb::Vec2();
+    orb::Vec2 t = hero ? unit(hero->getPosition() - (p + boss)) : orb::Vec2();
+    // Heading exactly away from the ship, the turn has no side (the cross term is exactly zero)
+    // and the rocket would fly off for ever, as after passing through a ship parked straight
+    // above, below or beside the boss: it then turns counter-clockwise.
+    if (r.dir.x * t.y - r.dir.y * t.x == 0.0f && r.dir.x * t.x + r.dir.y * t.y < 0.0f)
+        t = orb::Vec2(-r.dir.y, r.dir.x);
     const orb::Vec2 newDir = unit(r.dir + t * (turnRate * dt));
     const orb::Vec2 next = p + r.dir * (r.speed * dt);
     r.display->setPosition(next);

@@ -61,20 +61,18 @@ TEST_F(IdleShipTest, TheAttackHitsTheStandingShipOnce) {
 // With two stars the standing ship is revived after each hit and outlives portal rockets
 // performances. A rocket that hits is put out; a performance whose two rockets both hit is over in
 // the frame of the second hit, with no explosion; otherwise the rockets left explode 6 s after
-// their launch and it lasts 7.1 s to 7.2 s. The next one starts 0.4 s after each end.
+// their launch and it lasts 7.1 s to 7.2 s. The next one starts 0.4 s after each end. In the
+// first performance both rockets reach the ship: the one that flies through it while it blinks
+// back in, straight above the boss, curves back and finds it.
 TEST_F(IdleShipTest, TwoStarsOutlivePortalRocketsPerformances) {
-    struct Case {
-        long seed;
-        bool firstBothHit; // both rockets of the first performance reach the ship
-    };
-    for (Case c : {Case{5, true}, Case{9, false}}) {
-        SCOPED_TRACE("seed " + std::to_string(c.seed));
-        const std::string dir = dataDir + "stars" + std::to_string(c.seed) + "/";
+    for (const long seed : {5L, 9L}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::string dir = dataDir + "stars" + std::to_string(seed) + "/";
         std::filesystem::create_directories(dir);
         orb::FileUtils::getInstance()->setWritablePath(dir);
         Kiv::GD::Shared::getInstance()->getSaved().initGDFile();
         Kiv::GD::Shared::getInstance()->getSaved().set("CNT_STARS", orb::Value(2));
-        const nlohmann::json report = runScenario(Id::PortalRockets, c.seed, 20, dir);
+        const nlohmann::json report = runScenario(Id::PortalRockets, seed, 20, dir);
         ASSERT_FALSE(report.is_null());
 
         std::vector<int> hits, ends, booms, revives, gameEnds;
@@ -109,7 +107,7 @@ TEST_F(IdleShipTest, TwoStarsOutlivePortalRocketsPerformances) {
                 EXPECT_EQ(within(booms, start, ends[k]), 2 - hit);
             }
             if (k == 0) {
-                EXPECT_EQ(hit == 2, c.firstBothHit);
+                EXPECT_EQ(hit, 2);
             }
             EXPECT_EQ(starts[k + 1]["frame"].get<int>(), ends[k] + 24);
         }

@@ -1,13 +1,16 @@
 // The rockets attack under a stand-in boss: launch times and top speeds from the draws in their
 // order, the homing step, the finish with its explosion and shakes, the hit test that puts out
 // only the first touching rocket, the single end, and a run that restarts an unfinished one.
+#include "boss/KivAbilityPortalRockets.h"
 #include "boss/KivAbilityRockets.h"
 #include "game/boss/AbilityStage.h"
 
 #include "render/MotionStreak.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace gametest {
@@ -105,6 +108,52 @@ TEST_F(RocketsTest, SpeedsUpFromThirtyPercentEasedIn) {
 }
 
 // Each frame a rocket moves along the heading it had before the frame and then turns towards
+// A ship parked straight above, below or beside the boss is flown at along an axis; once a
+// rocket has passed through it (a blinking or destroyed ship cannot be hit) it heads exactly
+// away, the turn term is exactly zero, and it flew on off the screen. It must curve back
+// (gradually, its turn still bounded) and come by the ship again within its flight, with the
+// turn rate of each rocket attack (both steer with this step) at its top speed.
+TEST_F(RocketsTest, ARocketFlyingExactlyAwayFromTheShipCurvesBack) {
+    const struct {
+        const char* attack;
+        float turnRate, speedW, flightSec;
+    } attacks[] = {{"Rockets", KivAbilityRockets::kTurnRate, KivAbilityRockets::kTopSpeedW,
+                    KivAbilityRockets::kFlightSec},
+                   {"PortalRockets", KivAbilityPortalRockets::kTurnRate,
+                    KivAbilityPortalRockets::kTopSpeedW, KivAbilityPortalRockets::kFlightSec}};
+    auto node = orb::Node::create(); // the rocket's display, in the attack's space
+    ability->addChild(node.get());
+    for (const auto& a : attacks) {
+        for (const orb::Vec2 at :
+             {orb::Vec2(0, 162), orb::Vec2(0, -162), orb::Vec2(162, 0), orb::Vec2(-162, 0)}) {
+            SCOPED_TRACE(std::string(a.attack) + ", ship at " + std::to_string(at.x) + ", " +
+                         std::to_string(at.y));
+            parkShip(at);
+            Rocket r;
+            r.display = node.get();
+            r.state = KivAbilityRockets::Flying;
+            r.speed = a.speedW * kW;
+            r.dir = at * (1.0f / 162.0f);
+            node->setPosition(at * 1.1f); // just past the ship, heading on away from it
+            float nearestOnReturn = 1e9f;
+            bool wentAway = false;
+            for (int f = 0; f < int(a.flightSec * 60); ++f) {
+                const orb::Vec2 d = r.dir;
+                KivAbilityRockets::steerRocket(*ability, r, a.turnRate, 1.0f / 60.0f);
+                const double turn =
+                    std::acos(std::clamp(double(d.x * r.dir.x + d.y * r.dir.y), -1.0, 1.0));
+                // At most asin(rate x dt): the term is added before normalising.
+                EXPECT_LE(turn, std::asin(a.turnRate / 60.0) + 1e-6) << "frame " << f;
+                const orb::Vec2 off = node->getPosition() - at;
+                const float away = std::hypot(off.x, off.y);
+                wentAway = wentAway || away > 0.3f * kW;
+                if (wentAway) nearestOnReturn = std::min(nearestOnReturn, away);
+            }
+            EXPECT_LT(nearestOnReturn, 0.1f * kW) << "the rocket came back by the ship";
+        }
+    }
+}
+
 // the ship by at most 4.5 x dt (before normalising), its nose on the new heading.
 TEST_F(RocketsTest, HomesWithABoundedTurnMovingAlongTheOldHeading) {
     parkShipAtDeg(-60);
