@@ -1,4 +1,5 @@
-// Logging: formatting, the replaceable sink and level, and the programming-error handler.
+// Logging: formatting, the replaceable sink and level, the lines said once, and the
+// programming-error handler.
 #include "base/Log.h"
 
 #include "base/ProgrammingError.h"
@@ -6,6 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <tuple>
 #include <vector>
 
 namespace orb {
@@ -30,6 +33,11 @@ const char* levelName(LogLevel l) {
     case LogLevel::Error: return "E";
     default: return "?";
     }
+}
+using SaidLine = std::tuple<LogLevel, std::string, std::string>; // level, tag, text
+std::set<SaidLine>& saidOnce() {
+    static std::set<SaidLine> s;
+    return s;
 }
 
 std::string formatLine(const char* fmt, va_list ap) {
@@ -74,6 +82,18 @@ void logLine(LogLevel l, const char* tag, const char* fmt, ...) {
     va_end(ap);
     emit(l, tag, line);
 }
+
+void logLineOnce(LogLevel l, const char* tag, const char* fmt, ...) {
+    if (l < level()) return;
+    va_list ap;
+    va_start(ap, fmt);
+    std::string line = formatLine(fmt, ap);
+    va_end(ap);
+    if (!saidOnce().emplace(l, tag, line).second) return;
+    emit(l, tag, line);
+}
+
+void forgetLinesSaidOnce() { saidOnce().clear(); }
 
 ProgrammingErrorHandler setProgrammingErrorHandler(ProgrammingErrorHandler h) {
     ProgrammingErrorHandler old = std::move(errorHandler());

@@ -27,14 +27,6 @@ constexpr double kW = 360.0;                             // design width, the un
 constexpr float kU = static_cast<float>(kW * 0.1 * 0.1); // one hundredth of the design width
 constexpr orb::Color3B kLevelUpTop{2, 192, 166};
 constexpr orb::Color3B kGlowBottom{153, 20, 76}; // the HUD's slow-motion line colour
-
-// Missing art is said once per process, not once per game or menu.
-void warnOnce(int which, const char* text) {
-    static bool told[2] = {false, false};
-    if (told[which]) return;
-    told[which] = true;
-    ORB_LOGW("BG", "%s", text);
-}
 } // namespace
 
 orb::RefPtr<KivBg> KivBg::create() { return orb::createWithInit<KivBg>(); }
@@ -49,7 +41,7 @@ bool KivBg::init() {
     if (!orb::Node::init()) return false;
     if (!factory_->loadDragonBonesData("space/Space_ske.json", "") ||
         !factory_->loadTextureAtlasData("space/Space_tex.json", "", 0))
-        warnOnce(0, "space skeleton unavailable; the backdrop does not use it");
+        ORB_LOGW_ONCE("BG", "space skeleton unavailable; the backdrop does not use it");
 
     orb::Director* director = orb::Director::getInstance();
     mainScheduler_ = director->getScheduler();
@@ -72,7 +64,7 @@ bool KivBg::init() {
     const orb::Vec2 across(0.5f * v.width, 0);
     orb::Texture* star = Kiv::Textures::get(Kiv::Textures::ID::PsStar);
     orb::Texture* line = Kiv::Textures::get(Kiv::Textures::ID::PsLine);
-    if (!star || !line) warnOnce(1, "star images unavailable; the starfield draws squares");
+    if (!star || !line) ORB_LOGW_ONCE("BG", "star images unavailable; the starfield draws squares");
 
     for (size_t i = 0; i < kStarLayers.size(); ++i) {
         const StarLayer& layer = kStarLayers[i];

@@ -54,7 +54,7 @@ bool KivBooms::init() {
     hasSkeleton_ = factory_->loadDragonBonesData("boom_3/Boom_3_ske.json", "") != nullptr &&
                    factory_->loadTextureAtlasData("boom_3/Boom_3_tex.json", "", 0) != nullptr;
     if (!hasSkeleton_)
-        ORB_LOGW("BOOMS", "boom skeleton unavailable; explosions play without their flash");
+        ORB_LOGW_ONCE("BOOMS", "boom skeleton unavailable; explosions play without their flash");
     for (ExplosionSet& set : pool_)
         buildSet(set);
     return true;

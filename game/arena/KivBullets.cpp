@@ -53,9 +53,7 @@ bool KivBullets::init(KivHero* hero, KivBoss* boss) {
     hero_ = hero;
     boss_ = boss;
     orb::Texture* texture = Kiv::Textures::get(Kiv::Textures::ID::Bullet);
-    static bool told = false; // once per process, not once per game
-    if (!texture && !told) ORB_LOGW("BULLETS", "bullet.png unavailable; the shots fly unseen");
-    told = told || !texture;
+    if (!texture) ORB_LOGW_ONCE("BULLETS", "bullet.png unavailable; the shots fly unseen");
     for (Entry& entry : pool_) {
         auto sprite = texture ? orb::Sprite::createWithTexture(texture) : orb::Sprite::create();
         if (!sprite) return false;

@@ -124,9 +124,7 @@ orb::RefPtr<orb::Node> KivSurprise::Unit::buildStar() {
             state->setTimeScale(state->getTotalTime()); // one pass per second
         return display;
     }
-    static bool told = false; // once per process, not once per star
-    if (!told) ORB_LOGW("SURPRISE", "heart skeleton unavailable; stars are drawn as plain hearts");
-    told = true;
+    ORB_LOGW_ONCE("SURPRISE", "heart skeleton unavailable; stars are drawn as plain hearts");
     if (orb::Texture* heart = Kiv::Textures::get(Kiv::Textures::ID::Heart)) {
         auto sprite = orb::Sprite::createWithTexture(heart);
         sprite->setScale(size / sprite->getContentSize().width);
@@ -143,9 +141,7 @@ orb::RefPtr<orb::Node> KivSurprise::Unit::buildToken() {
         sprite->setScale(size / sprite->getContentSize().width);
         return sprite;
     }
-    static bool told = false;
-    if (!told) ORB_LOGW("SURPRISE", "sp/slow.png unavailable; the slow-motion token is unseen");
-    told = true;
+    ORB_LOGW_ONCE("SURPRISE", "sp/slow.png unavailable; the slow-motion token is unseen");
     return placeholder(size);
 }
 

@@ -74,7 +74,6 @@ bool KivAbilityBoomerang::init(KivHero* h) {
     speed = 0;
 
     const bool haveArt = Kiv::Skeleton::loadArt(*factory, "bee/Bee_ske.json", "bee/Bee_tex.json");
-    bool told = false;
 
     for (ContBoomerang& cont : hives) {
         auto hive = orb::Sprite::create();
@@ -88,7 +87,7 @@ bool KivAbilityBoomerang::init(KivHero* h) {
 
         for (Boomerang& bee : cont.bees) {
             const Kiv::Skeleton::Display built = Kiv::Skeleton::buildOrStandIn(
-                *factory, haveArt, told, "BOOMERANG", "bee skeleton", "bees are plain nodes");
+                *factory, haveArt, "BOOMERANG", "bee skeleton", "bees are plain nodes");
             orb::Node* display = built.node.get();
             if (built.armature) {
                 const float height = Kiv::Skeleton::slotSpriteSize(*built.armature, "bee").height;

@@ -41,10 +41,9 @@ bool KivAbilityCat::init(KivHero* h) {
     hero = h;
     const bool haveArt = Kiv::Skeleton::loadArt(*factory, "cat/Cat_ske.json", "cat/Cat_tex.json");
 
-    bool told = false;
     for (int i = 0; i < kCatCount; ++i) {
         const Kiv::Skeleton::Display cat = Kiv::Skeleton::buildOrStandIn(
-            *factory, haveArt, told, "CAT", "cat skeleton", "cats are plain nodes");
+            *factory, haveArt, "CAT", "cat skeleton", "cats are plain nodes");
         addChild(cat.node.get());
         cats[i] = cat.node.get();
         armatures[i] = cat.armature;

@@ -63,10 +63,9 @@ bool KivAbilityPony::init(KivHero* h) {
     pieceRadius = kPieceRadiusW * kW;
 
     orb::Texture* drel = Kiv::Textures::get(Kiv::Textures::ID::Drel);
-    bool told = false;
     for (Pony& pony : ponies) {
         const Kiv::Skeleton::Display built = Kiv::Skeleton::buildOrStandIn(
-            *factory, haveArt, told, "PONY", "pony skeleton", "ponies are plain nodes");
+            *factory, haveArt, "PONY", "pony skeleton", "ponies are plain nodes");
         orb::Node* display = built.node.get();
         if (built.armature) {
             const float w = Kiv::Skeleton::slotSpriteSize(*built.armature, "body").width;

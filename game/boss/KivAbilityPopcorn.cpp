@@ -60,9 +60,8 @@ bool KivAbilityPopcorn::init(KivHero* h) {
     const bool haveArt = Kiv::Skeleton::loadArt(*factory, "paw/Paw_ske.json", "paw/Paw_tex.json");
 
     pawLength = static_cast<float>(kPawLengthW * kW);
-    bool told = false;
     const Kiv::Skeleton::Display built = Kiv::Skeleton::buildOrStandIn(
-        *factory, haveArt, told, "PAW", "paw skeleton", "the paw is a plain node");
+        *factory, haveArt, "PAW", "paw skeleton", "the paw is a plain node");
     if (built.armature) {
         const float height = Kiv::Skeleton::slotSpriteSize(*built.armature, "paw").height;
         if (height > 0) built.armature->setScale(pawLength / height);

@@ -60,11 +60,10 @@ bool KivAbilityPortalRockets::Portals::init(KivHero* h) {
     portalRadius = kPortalRadiusW * kW;
     const bool haveArt =
         Kiv::Skeleton::loadArt(*factory, "portal/Portal_ske.json", "portal/Portal_tex.json");
-    bool told = false;
     for (Portal& p : portals) {
         p.state = Armed;
         const Kiv::Skeleton::Display built = Kiv::Skeleton::buildOrStandIn(
-            *factory, haveArt, told, "PORTALS", "portal skeleton", "portals are plain nodes");
+            *factory, haveArt, "PORTALS", "portal skeleton", "portals are plain nodes");
         orb::Node* display = built.node.get();
         portalScale = 1.0f;
         if (built.armature) {
@@ -206,9 +205,8 @@ bool KivAbilityPortalRockets::init(KivHero* h) {
     rocketRadius = kRocketRadiusW * kW;
     const KivAbilityRockets::Look& look = rocketLook();
     const bool haveArt = KivAbilityRockets::loadArt(*factory, look);
-    bool told = false;
     for (Rocket& r : rockets) {
-        r = KivAbilityRockets::buildRocket(*this, *factory, haveArt, look, rocketRadius, told);
+        r = KivAbilityRockets::buildRocket(*this, *factory, haveArt, look, rocketRadius);
         KivAbilityRockets::buildSpeedUp(r, kSpeedUpSec);
     }
     auto made = Portals::create(hero);

@@ -46,10 +46,10 @@ bool KivAbilityRockets::loadArt(orb::skeleton::SkeletonFactory& f, const Look& l
 KivAbilityRockets::Rocket KivAbilityRockets::buildRocket(KivAbility& owner,
                                                          orb::skeleton::SkeletonFactory& f,
                                                          bool haveArt, const Look& look,
-                                                         float radius, bool& told) {
+                                                         float radius) {
     Rocket r;
     const Kiv::Skeleton::Display built = Kiv::Skeleton::buildOrStandIn(
-        f, haveArt, told, "ROCKETS", look.skeleton, "rockets are plain nodes");
+        f, haveArt, "ROCKETS", look.skeleton, "rockets are plain nodes");
     orb::Node* display = built.node.get();
     float scale = 1.0f, bodyWidth = 2.0f * radius * 0.25f;
     if (built.armature) {
@@ -190,9 +190,8 @@ bool KivAbilityRockets::init(KivHero* h) {
     rocketRadius = kRocketRadiusW * kW;
     const Look look;
     const bool haveArt = loadArt(*factory, look);
-    bool told = false;
     for (Rocket& r : rockets) {
-        r = buildRocket(*this, *factory, haveArt, look, rocketRadius, told);
+        r = buildRocket(*this, *factory, haveArt, look, rocketRadius);
         buildSpeedUp(r, kSpeedUpSec);
     }
     return true;

@@ -92,9 +92,9 @@ public:
 
     // --- shared with the other rocket attacks ---
     // Builds one hidden rocket and its hidden trail as children of `owner`, sized so the body is
-    // 2 x `radius` long; `told` says whether the missing art was already logged.
+    // 2 x `radius` long; missing art is logged once per process.
     static Rocket buildRocket(KivAbility& owner, orb::skeleton::SkeletonFactory& factory,
-                              bool haveArt, const Look& look, float radius, bool& told);
+                              bool haveArt, const Look& look, float radius);
     // Loads `look`'s skeleton and atlas into `factory`; false (nothing logged) when either fails.
     static bool loadArt(orb::skeleton::SkeletonFactory& factory, const Look& look);
     // Back to the state of `init`: done, hidden at the centre, no heading, no speed.

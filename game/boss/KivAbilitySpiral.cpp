@@ -38,11 +38,10 @@ bool KivAbilitySpiral::init(KivHero* h) {
     look.trailFastMode = true;
     look.anchor = orb::Vec2(0.5f, 0.0f); // the tail sits on the spiral, the nose points along it
     const bool haveArt = KivAbilityRockets::loadArt(*factory, look);
-    bool told = false;
     for (Rocket& r : rockets) {
         r = Rocket{};
         static_cast<KivAbilityRockets::Rocket&>(r) =
-            KivAbilityRockets::buildRocket(*this, *factory, haveArt, look, rocketRadius, told);
+            KivAbilityRockets::buildRocket(*this, *factory, haveArt, look, rocketRadius);
         KivAbilityRockets::buildSpeedUp(r, kFlightSec);
     }
     return true;

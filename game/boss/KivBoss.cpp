@@ -67,9 +67,7 @@ public:
         if (data_ && atlas) display_ = factory_.buildArmatureDisplay("Armature", "", "");
         const orb::Sprite* bread = breadBack();
         if (!display_ || !bread || bread->getContentSize().width <= 0) {
-            static bool told = false; // once per process, not once per game
-            if (!told) ORB_LOGW("BOSS", "boss skeleton unavailable; the boss is a plain node");
-            told = true;
+            ORB_LOGW_ONCE("BOSS", "boss skeleton unavailable; the boss is a plain node");
             display_ = nullptr;
             auto node = orb::Node::create();
             node->setContentSize(orb::Size(breadWidth, breadWidth));
@@ -195,8 +193,8 @@ void KivBoss::initAbilities() {
         if (!ability) {
             // The attacks' inits do not fail today; should one, a placeholder keeps the lists
             // whole (a list entry without an object would end the game's schedule).
-            ORB_LOGW("BOSS", "ability %s could not be built; it does nothing",
-                     Kiv::Abilities::name(static_cast<Id>(i)));
+            ORB_LOGW_ONCE("BOSS", "ability %s could not be built; it does nothing",
+                          Kiv::Abilities::name(static_cast<Id>(i)));
             ability = Kiv::Detail::createAbility<KivAbilityPlaceholder>(hero_);
         }
         abilities_[i] = ability.get();

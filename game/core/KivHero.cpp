@@ -46,9 +46,7 @@ public:
             factory_.loadTextureAtlasData("ship_2/Ship_2_tex.json", "", 0);
         if (data_ && atlas) display_ = factory_.buildArmatureDisplay("Armature", "", "");
         if (!display_) {
-            static bool told = false; // once per process, not once per ship
-            if (!told) ORB_LOGW("HERO", "ship skeleton unavailable; the ship is a plain node");
-            told = true;
+            ORB_LOGW_ONCE("HERO", "ship skeleton unavailable; the ship is a plain node");
             auto node = orb::Node::create();
             node->setContentSize(orb::Size(bodyHeight, bodyHeight));
             node->setAnchorPoint(orb::Vec2(0.5f, 0.5f));

@@ -26,8 +26,8 @@ void smoothSlotTextures(orb::skeleton::ArmatureDisplay& display) {
     }
 }
 
-Display buildOrStandIn(orb::skeleton::SkeletonFactory& factory, bool haveArt, bool& told,
-                       const char* tag, const char* what, const char* fallback) {
+Display buildOrStandIn(orb::skeleton::SkeletonFactory& factory, bool haveArt, const char* tag,
+                       const char* what, const char* fallback) {
     orb::RefPtr<orb::skeleton::ArmatureDisplay> armature;
     if (haveArt) armature = factory.buildArmatureDisplay("Armature", "", "");
     if (armature) {
@@ -35,8 +35,7 @@ Display buildOrStandIn(orb::skeleton::SkeletonFactory& factory, bool haveArt, bo
         orb::skeleton::ArmatureDisplay* raw = armature.get();
         return Display{std::move(armature), raw};
     }
-    if (!told) ORB_LOGW(tag, "%s unavailable; %s", what, fallback);
-    told = true;
+    ORB_LOGW_ONCE(tag, "%s unavailable; %s", what, fallback);
     return Display{orb::Node::create(), nullptr};
 }
 

@@ -3,8 +3,8 @@
 // smoothed slot textures (or a plain stand-in node when the art is missing), a slot sprite's
 // size for scaling, and `fadeIn` with the game's one set of arguments.
 //
-// Holds no state: the caller owns its factory, the node tree owns the displays, and the caller
-// keeps its own "already logged" flag. Main thread only.
+// Holds no state: the caller owns its factory and the node tree owns the displays. Missing art
+// is said once per process, not once per game. Main thread only.
 #pragma once
 
 #include "base/Math.h"
@@ -34,9 +34,9 @@ bool loadArt(orb::skeleton::SkeletonFactory& factory, const char* skeletonPath,
 // drawn far smaller than their art.
 void smoothSlotTextures(orb::skeleton::ArmatureDisplay& display);
 // Builds "Armature" (textures smoothed) when `haveArt`; otherwise, or when the build fails, a
-// plain node, logging "<what> unavailable; <fallback>" under `tag` unless `told` is set.
-Display buildOrStandIn(orb::skeleton::SkeletonFactory& factory, bool haveArt, bool& told,
-                       const char* tag, const char* what, const char* fallback);
+// plain node, logging "<what> unavailable; <fallback>" under `tag` once per process.
+Display buildOrStandIn(orb::skeleton::SkeletonFactory& factory, bool haveArt, const char* tag,
+                       const char* what, const char* fallback);
 // The content size of the sprite `slot` shows; zero when there is no such slot or sprite.
 orb::Size slotSpriteSize(const orb::skeleton::ArmatureDisplay& display, const char* slot);
 // Fades `name` in with the data's fade time and play times on layer 0, fading out the rest of

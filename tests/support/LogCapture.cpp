@@ -6,6 +6,8 @@ namespace orbtest {
 LogCapture::LogCapture() : LogCapture(orb::getLogLevel()) {}
 
 LogCapture::LogCapture(orb::LogLevel level) : oldLevel_(orb::getLogLevel()) {
+    // A line said once in an earlier test is said again for this one.
+    orb::forgetLinesSaidOnce();
     orb::setLogLevel(level);
     old_ = orb::setLogSink([this](orb::LogLevel l, const std::string& tag, const std::string& s) {
         lines.push_back({l, tag, s});

@@ -1,5 +1,6 @@
 // Log capture: while a LogCapture lives, every line the engine logs goes into its list instead
-// of stderr; the previous sink (and level) come back when it is destroyed.
+// of stderr; the previous sink (and level) come back when it is destroyed. A new capture
+// forgets the lines said once so far (ORB_LOGW_ONCE), so each test sees its own first one.
 //
 // Captures nest (the innermost one receives). Main thread only.
 #pragma once

@@ -1,4 +1,7 @@
-// Engine base: ref counting, affine math and Value conversions.
+// Engine base: ref counting, affine math, Value conversions and lines said once.
+#include "support/LogCapture.h"
+
+#include "base/Log.h"
 #include "base/Math.h"
 #include "base/Ref.h"
 #include "base/Value.h"
@@ -136,6 +139,34 @@ TEST(Value, ContainersReadEmptyForOtherTypes) {
     ASSERT_EQ(cv.asValueVector().size(), 2u);
     EXPECT_EQ(cv.asValueVector()[1].asString(), "a");
     EXPECT_TRUE(cv.asValueMap().empty());
+}
+
+// A line said once is not said again however often it is asked for, whatever the calls between;
+// another text, tag or level is another line; a capture forgets what was said before it.
+TEST(Log, LinesSaidOnceAreSaidOncePerProcess) {
+    orbtest::LogCapture log;
+    for (int game = 0; game < 3; ++game) {
+        ORB_LOGW_ONCE("CAT", "%s unavailable; %s", "cat skeleton", "cats are plain nodes");
+        ORB_LOGW_ONCE("CAT", "%s unavailable; %s", "paw skeleton", "the paw is a plain node");
+        ORB_LOGW_ONCE("PAW", "%s unavailable; %s", "cat skeleton", "cats are plain nodes");
+        ORB_LOGW("CAT", "said every time");
+        logLineOnce(LogLevel::Error, "CAT", "cat skeleton unavailable; cats are plain nodes");
+    }
+    EXPECT_EQ(log.count("CAT: cat skeleton unavailable; cats are plain nodes"), 2u) << log.dump();
+    EXPECT_EQ(log.count("CAT: paw skeleton unavailable"), 1u) << log.dump();
+    EXPECT_EQ(log.count("PAW: cat skeleton unavailable"), 1u) << log.dump();
+    EXPECT_EQ(log.count("said every time"), 3u);
+    {
+        orbtest::LogCapture again;
+        ORB_LOGW_ONCE("CAT", "cat skeleton unavailable; cats are plain nodes");
+        EXPECT_EQ(again.lines.size(), 1u) << "a new capture hears it once more";
+    }
+    // A line below the level is dropped and not remembered: it is said once it may be heard.
+    setLogLevel(LogLevel::Error);
+    ORB_LOGW_ONCE("BG", "star images unavailable");
+    setLogLevel(LogLevel::Debug);
+    ORB_LOGW_ONCE("BG", "star images unavailable");
+    EXPECT_EQ(log.count("BG: star images unavailable"), 1u) << log.dump();
 }
 
 } // namespace

@@ -1,10 +1,15 @@
-// The game scene: creation (music, banner ad), replay, the end of a game, the back key.
+// The game scene: creation (music, banner ad), replay, the end of a game, the back key, and
+// missing art said once however many games are played.
 #include "data/KivGameSounds.h"
 #include "data/Textures.h"
 #include "game/GameFixture.h"
+#include "support/LogCapture.h"
 
+#include "platform/FileUtils.h"
 #include "platform/KivHostRecording.h"
 #include "render/Label.h"
+
+#include <filesystem>
 
 namespace gametest {
 namespace {
@@ -153,6 +158,31 @@ TEST_F(SceneTest, BackKeyLeavesAtOnceWithoutEndOfGameHandling) {
     EXPECT_EQ(spy.count(GameEvent::GameEnd), 0);
     EXPECT_FALSE(orb::Director::getInstance()->isEnding());
     EXPECT_TRUE(orb::Director::getInstance()->hasPendingScene()) << "the main menu, next step";
+}
+
+// With the cat and ship skeletons gone, each game still plays with plain stand-ins, and each
+// stand-in is announced once per process, not once per game.
+TEST_F(SceneTest, MissingArtIsSaidOnceHoweverManyGamesArePlayed) {
+    namespace fs = std::filesystem;
+    const fs::path root = orbtest::freshTestDir("assets");
+    for (const auto& entry : fs::directory_iterator(orbtest::assetDir()))
+        if (entry.path().filename() != "db")
+            fs::create_directory_symlink(entry.path(), root / entry.path().filename());
+    fs::create_directory(root / "db");
+    for (const auto& entry : fs::directory_iterator(orbtest::assetDir() / "db"))
+        if (entry.path().filename() != "cat" && entry.path().filename() != "ship_2")
+            fs::create_directory_symlink(entry.path(), root / "db" / entry.path().filename());
+    const orbtest::FileUtilsState keepPaths;
+    orb::FileUtils::getInstance()->setDefaultResourceRootPath(root.string() + "/");
+
+    orbtest::LogCapture log;
+    for (int game = 0; game < 3; ++game) {
+        orb::Director::getInstance()->reset();
+        startGame();
+        orb::stepFrames(2);
+    }
+    EXPECT_EQ(log.count("CAT: cat skeleton unavailable"), 1u) << log.dump();
+    EXPECT_EQ(log.count("HERO: ship skeleton unavailable"), 1u) << log.dump();
 }
 
 } // namespace
