@@ -149,6 +149,7 @@ bool readInputLog(const std::string& text, InputLog& out, std::string& error) {
     bool haveHeader = false, haveSeed = false, haveFrames = false, haveEnd = false;
     bool oldVersion = false;
     uint64_t lastFrame = 0;
+    size_t inLastFrame = 0; // events read so far in step lastFrame
     while (std::getline(in, line)) {
         ++lineNo;
         const std::vector<std::string> t = tokens(line);
@@ -208,7 +209,11 @@ bool readInputLog(const std::string& text, InputLog& out, std::string& error) {
         InputEvent e;
         if (!tokenToU64(t[0], e.frame)) return fail("expected a frame number");
         if (e.frame < lastFrame) return fail("frames go backwards");
+        inLastFrame = e.frame == lastFrame && !log.events.empty() ? inLastFrame + 1 : 1;
         lastFrame = e.frame;
+        if (inLastFrame > kMaxInputsPerStep)
+            return fail("more than " + std::to_string(kMaxInputsPerStep) +
+                        " input events in step " + std::to_string(e.frame));
         if (t.size() < 2 || !kindFromName(t[1], e.kind) || (oldVersion && isFocus(e.kind)))
             return fail("unknown event kind");
         if (t.size() < 3 || !tokenToInt(t[2], e.id)) return fail("missing id");
@@ -233,6 +238,17 @@ bool readInputLog(const std::string& text, InputLog& out, std::string& error) {
     }
     out = std::move(log);
     return true;
+}
+
+std::optional<CrowdedStep> crowdedStep(const std::vector<InputEvent>& events) {
+    for (size_t i = 0; i < events.size();) {
+        size_t j = i;
+        while (j < events.size() && events[j].frame == events[i].frame)
+            ++j;
+        if (j - i > kMaxInputsPerStep) return CrowdedStep{events[i].frame, j - i};
+        i = j;
+    }
+    return std::nullopt;
 }
 
 void deliver(const InputEvent& e) {

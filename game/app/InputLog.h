@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ namespace Kiv::Run {
 // cannot hold focus events, still read.
 constexpr int kInputLogVersion = 3;
 constexpr int kOldestInputLogVersion = 2;
+// The most input events one step may hold: far more than hands or a stalled window deliver,
+// and a cap on what one step of a replay may cost (every event is a dispatch over the scene).
+constexpr size_t kMaxInputsPerStep = 64;
 
 struct InputEvent {
     enum class Kind {
@@ -61,9 +65,16 @@ struct InputLog {
 
 // The text form of `log`.
 std::string writeInputLog(const InputLog& log);
-// Parses the text form; false with `error` set on anything malformed, truncated or out of range
-// (nothing is half-read).
+// Parses the text form; false with `error` set on anything malformed, truncated or out of range,
+// including a step with more than kMaxInputsPerStep events (nothing is half-read).
 bool readInputLog(const std::string& text, InputLog& out, std::string& error);
+// The first step of `events` (in step order) holding more than kMaxInputsPerStep of them, and
+// how many it holds; nullopt when none does.
+struct CrowdedStep {
+    uint64_t frame = 0;
+    size_t count = 0;
+};
+std::optional<CrowdedStep> crowdedStep(const std::vector<InputEvent>& events);
 // Delivers one event through the Director's event dispatcher.
 void deliver(const InputEvent& event);
 

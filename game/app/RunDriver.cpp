@@ -512,7 +512,14 @@ RunResult runGame(const Options& options) {
         log.start = start;
         if (s.recorder) log.events = s.recorder->events();
         std::string why;
-        if (!writeFile(options.recordPath, writeInputLog(log), why)) {
+        // Never write what a replay would refuse.
+        if (const std::optional<CrowdedStep> crowded = crowdedStep(log.events)) {
+            result.exitCode = 1;
+            result.error = "no recording is written to '" + options.recordPath + "': step " +
+                           std::to_string(crowded->frame) + " held " +
+                           std::to_string(crowded->count) + " input events, more than the " +
+                           std::to_string(kMaxInputsPerStep) + " a replay takes";
+        } else if (!writeFile(options.recordPath, writeInputLog(log), why)) {
             result.exitCode = 1;
             result.error = why;
         }

@@ -221,6 +221,37 @@ TEST(InputLogText, RejectsMalformedRecordings) {
     }
 }
 
+// A step holds at most 64 input events, so no recording can make one step of its replay cost
+// without bound; the reader stops at the 65th, and the recorder writes nothing it would refuse.
+TEST(InputLogText, AStepHoldsAtMostSixtyFourEvents) {
+    using K = InputEvent::Kind;
+    for (const size_t inStep : {kMaxInputsPerStep, kMaxInputsPerStep + 1}) {
+        SCOPED_TRACE(std::to_string(inStep) + " events in step 5");
+        InputLog log;
+        log.seed = 1;
+        log.frames = 9;
+        log.events.push_back({4, K::KeyDown, 3, {}});
+        for (size_t i = 0; i < inStep; ++i)
+            log.events.push_back({5, i % 2 ? K::KeyUp : K::KeyDown, 3, {}});
+        log.events.push_back({6, K::KeyUp, 3, {}});
+        InputLog out;
+        std::string error;
+        const std::optional<CrowdedStep> crowded = crowdedStep(log.events);
+        if (inStep <= kMaxInputsPerStep) {
+            EXPECT_TRUE(readInputLog(writeInputLog(log), out, error)) << error;
+            EXPECT_EQ(out.events, log.events);
+            EXPECT_FALSE(crowded);
+        } else {
+            EXPECT_FALSE(readInputLog(writeInputLog(log), out, error));
+            EXPECT_NE(error.find("more than 64 input events in step 5"), std::string::npos)
+                << error;
+            ASSERT_TRUE(crowded);
+            EXPECT_EQ(crowded->frame, 5u);
+            EXPECT_EQ(crowded->count, inStep);
+        }
+    }
+}
+
 // A recording cut anywhere before its end line, at a line end or inside a number ("frames 600"
 // cut to "frames 6"), is refused, never replayed short.
 TEST(InputLogText, EveryTruncationIsRefused) {
@@ -576,11 +607,20 @@ TEST_F(RunTest, UnreadableReplayFailsWithOneClearReason) {
     std::ofstream(cut) << "veltranix-input 2\nseed 3\nframes 6";
     const std::string folder = dataDir + "/recordings";
     std::filesystem::create_directories(folder);
+    const std::string crowded = dataDir + "/crowded.rec";
+    {
+        std::ofstream out(crowded);
+        out << "veltranix-input 3\nseed 3\nframes 6\n";
+        for (int i = 0; i < 200000; ++i)
+            out << "2 touch-" << (i % 2 ? "ended" : "began") << " 0 100 300\n";
+        out << "end\n";
+    }
     const struct {
         std::string path, reason;
     } rows[] = {{dataDir + "/missing.rec", "no such file"},
                 {folder, "a folder, not a recording"},
-                {cut, "truncated"}};
+                {cut, "truncated"},
+                {crowded, "line 68: more than 64 input events in step 2"}};
     for (const auto& row : rows) {
         Options o = headless(10);
         o.replayPath = row.path;
