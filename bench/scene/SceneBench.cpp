@@ -1,15 +1,19 @@
-// Two headless scenes stepped at 1/60 s:
+// Headless scenes stepped at 1/60 s:
 // - 10,000 nodes, each running a small repeating sequence: nanoseconds per node per frame and
 //   heap allocations per frame in steady state;
 // - churn: a population of live projectiles (each with an action, a per-frame update and a
 //   timer) of which the 64 oldest are removed and 64 new ones spawned every frame, as the boss's
 //   attacks do. Nanoseconds (spawn and removal, timed alone) and allocations per spawned node,
 //   and the frame step per live node: both must stay flat as the live population grows
-//   (adding and removing is constant time, not a scan of every entry).
+//   (adding and removing is constant time, not a scan of every entry);
+// - touch dispatch: a finger down and up over a scene of N nodes of which eight listen, as a
+//   replayed step of many touches delivers them: events per second, which must not fall with
+//   the nodes that do not listen.
 #include "AllocCounter.h"
 
 #include "scene/Action.h"
 #include "scene/Director.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 #include "scene/Stepper.h"
 
@@ -131,5 +135,42 @@ BENCHMARK(BM_NodeChurn)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+void BM_TouchDispatch(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    auto* d = Director::getInstance();
+    d->reset();
+    auto scene = Scene::create();
+    d->runWithScene(scene);
+    // Groups of ten under one parent each, like pools under their owners; every 1/8 of the
+    // groups one parent listens.
+    std::vector<RefPtr<EventListener>> listeners;
+    int heard = 0;
+    const int groups = count / 10;
+    for (int g = 0; g < groups; ++g) {
+        auto parent = Node::create();
+        scene->addChild(parent, g % 3 - 1);
+        for (int i = 0; i < 9; ++i)
+            parent->addChild(Node::create(), i % 2);
+        if (g % (groups / 8) == 0) {
+            auto l = EventListenerTouchOneByOne::create();
+            l->onTouchBegan = [&heard](Touch*, Event*) {
+                ++heard;
+                return false;
+            };
+            d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, parent);
+            listeners.push_back(l);
+        }
+    }
+    stepFrames(1);
+    for (auto _ : state) {
+        touchBegan({100, 100});
+        touchEnded({100, 100});
+    }
+    state.SetItemsProcessed(state.iterations() * 2); // events
+    benchmark::DoNotOptimize(heard);
+    d->reset();
+}
+BENCHMARK(BM_TouchDispatch)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

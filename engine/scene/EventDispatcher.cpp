@@ -2,9 +2,10 @@
 //
 // A touch event with several fingers goes to one-by-one listeners finger by finger and then,
 // with the fingers nobody swallowed, to each all-at-once listener in a single call.
-// The order of node-tied listeners is the reverse of draw order, found by walking the running
-// scene at dispatch time (input events are few per frame, so no cache is kept). Listeners are
-// retained in a list that may change during a dispatch; each dispatch works on a snapshot.
+// The order of node-tied listeners is the reverse of draw order, found at dispatch time from
+// each listening node's way down from the scene (no cache to keep in step with the tree, and no
+// walk over the nodes that do not listen). Listeners are retained in a list that may change
+// during a dispatch; each dispatch works on a snapshot taken before anyone hears it.
 #include "scene/EventDispatcher.h"
 
 #include "scene/Director.h"
@@ -12,7 +13,7 @@
 #include "scene/Scene.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <compare>
 
 namespace orb {
 
@@ -95,56 +96,85 @@ bool EventDispatcher::listenerActive(EventListener* l) const {
     return n->isRunning() && !n->isPaused();
 }
 
+namespace {
+// One step of a node's way down from its scene: its (z, arrival) among its siblings. A node's
+// key is its steps, then an end mark that sorts after the children of negative z and before the
+// others, as a node draws between them; keys then compare like draw order.
+struct DrawStep {
+    int z;
+    int rank; // 1 for a child, 0 for the end mark
+    uint64_t arrival;
+    auto operator<=>(const DrawStep&) const = default;
+};
+
+// Appends `n`'s key to `steps`; false (nothing appended) when `n` is not in the running scene.
+bool appendDrawKey(const Node* n, const Scene* running, std::vector<DrawStep>& steps) {
+    const size_t first = steps.size();
+    const Node* at = n;
+    for (; at->getParent(); at = at->getParent())
+        steps.push_back({at->getLocalZOrder(), 1, at->getOrderOfArrival()});
+    if (at != running) {
+        steps.resize(first);
+        return false;
+    }
+    std::reverse(steps.begin() + static_cast<std::ptrdiff_t>(first), steps.end());
+    steps.push_back({0, 0, 0});
+    return true;
+}
+} // namespace
+
 std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Kind kind) {
-    std::vector<EventListener*> nodeTied, fixed;
+    return orderedListeners(kind, kind).front();
+}
+
+std::array<std::vector<EventListener*>, 2>
+EventDispatcher::orderedListeners(EventListener::Kind a, EventListener::Kind b) {
+    // Node-tied listeners are ordered by their nodes' keys alone: no walk over the whole scene,
+    // whose nodes far outnumber the few that listen.
+    struct Tied {
+        EventListener* l;
+        size_t begin, end; // its node's key in `steps`; empty when not in the running scene
+    };
+    std::vector<Tied> nodeTied;
+    std::vector<EventListener*> fixed;
+    std::vector<DrawStep> steps;
+    const Scene* running = Director::getInstance()->getRunningScene();
     for (auto& p : listeners_) {
-        if (p->getKind() != kind) continue;
-        (p->node_ ? nodeTied : fixed).push_back(p.get());
+        if (p->getKind() != a && p->getKind() != b) continue;
+        if (!p->node_) {
+            fixed.push_back(p.get());
+            continue;
+        }
+        const size_t begin = steps.size();
+        appendDrawKey(p->node_, running, steps);
+        nodeTied.push_back({p.get(), begin, steps.size()});
     }
-    if (!nodeTied.empty()) {
-        // Draw order of every node in the running scene; later drawn hears first.
-        std::unordered_map<const Node*, size_t> drawIndex;
-        size_t counter = 0;
-        std::function<void(Node*)> visit = [&](Node* n) {
-            // Children with negative z draw before their parent.
-            const auto& kids = n->getChildren();
-            std::vector<Node*> sorted(kids.begin(), kids.end());
-            std::stable_sort(sorted.begin(), sorted.end(), [](const Node* a, const Node* b) {
-                if (a->getLocalZOrder() != b->getLocalZOrder())
-                    return a->getLocalZOrder() < b->getLocalZOrder();
-                return a->getOrderOfArrival() < b->getOrderOfArrival();
-            });
-            size_t i = 0;
-            for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i)
-                visit(sorted[i]);
-            drawIndex[n] = counter++;
-            for (; i < sorted.size(); ++i)
-                visit(sorted[i]);
-        };
-        if (Scene* s = Director::getInstance()->getRunningScene()) visit(s);
-        std::stable_sort(nodeTied.begin(), nodeTied.end(),
-                         [&](const EventListener* a, const EventListener* b) {
-                             auto ia = drawIndex.find(a->node_), ib = drawIndex.find(b->node_);
-                             size_t va = ia == drawIndex.end() ? 0 : ia->second;
-                             size_t vb = ib == drawIndex.end() ? 0 : ib->second;
-                             if (va != vb) return va > vb;
-                             return a->order_ > b->order_;
-                         });
-    }
-    std::stable_sort(fixed.begin(), fixed.end(),
-                     [](const EventListener* a, const EventListener* b) {
-                         if (a->fixedPriority_ != b->fixedPriority_)
-                             return a->fixedPriority_ < b->fixedPriority_;
-                         return a->order_ < b->order_;
-                     });
+    // Later drawn hears first, and of one node's listeners the later registered; nodes outside
+    // the running scene (who hear nothing) come last.
+    std::sort(nodeTied.begin(), nodeTied.end(), [&](const Tied& x, const Tied& y) {
+        const bool xIn = x.begin != x.end, yIn = y.begin != y.end;
+        if (xIn != yIn) return xIn;
+        const auto order = std::lexicographical_compare_three_way(
+            steps.begin() + static_cast<std::ptrdiff_t>(x.begin),
+            steps.begin() + static_cast<std::ptrdiff_t>(x.end),
+            steps.begin() + static_cast<std::ptrdiff_t>(y.begin),
+            steps.begin() + static_cast<std::ptrdiff_t>(y.end));
+        if (order != 0) return order > 0;
+        return x.l->order_ > y.l->order_;
+    });
+    std::sort(fixed.begin(), fixed.end(), [](const EventListener* x, const EventListener* y) {
+        if (x->fixedPriority_ != y->fixedPriority_) return x->fixedPriority_ < y->fixedPriority_;
+        return x->order_ < y->order_;
+    });
     // Negative fixed priorities come before node listeners, positive after.
-    std::vector<EventListener*> out;
-    out.reserve(nodeTied.size() + fixed.size());
+    std::array<std::vector<EventListener*>, 2> out;
+    auto put = [&](EventListener* l) { out[l->getKind() == a ? 0 : 1].push_back(l); };
     for (auto* l : fixed)
-        if (l->fixedPriority_ < 0) out.push_back(l);
-    out.insert(out.end(), nodeTied.begin(), nodeTied.end());
+        if (l->fixedPriority_ < 0) put(l);
+    for (const Tied& t : nodeTied)
+        put(t.l);
     for (auto* l : fixed)
-        if (l->fixedPriority_ > 0) out.push_back(l);
+        if (l->fixedPriority_ > 0) put(l);
     return out;
 }
 
@@ -186,9 +216,13 @@ void EventDispatcher::dispatchTouches(EventTouch::Code code, const TouchPoint* p
     }
     EventTouch event(code, touches);
 
-    // One-by-one listeners hear each finger on its own; a finger they swallow goes no further.
-    auto snapshot = orderedListeners(EventListener::Kind::TouchOneByOne);
+    // Both kinds of touch listener are ordered once, before anyone hears the event.
+    auto [snapshot, all] =
+        orderedListeners(EventListener::Kind::TouchOneByOne, EventListener::Kind::TouchAllAtOnce);
     std::vector<RefPtr<EventListener>> keep(snapshot.begin(), snapshot.end());
+    keep.insert(keep.end(), all.begin(), all.end());
+
+    // One-by-one listeners hear each finger on its own; a finger they swallow goes no further.
     std::vector<Touch*> unswallowed;
     unswallowed.reserve(touches.size());
     for (Touch* tp : touches) {
@@ -229,8 +263,6 @@ void EventDispatcher::dispatchTouches(EventTouch::Code code, const TouchPoint* p
     // All-at-once listeners hear every finger left over, together, in the event's order: the
     // game's rule "the first touch of the event decides" needs them in one call.
     if (!unswallowed.empty() && !event.isStopped()) {
-        auto all = orderedListeners(EventListener::Kind::TouchAllAtOnce);
-        std::vector<RefPtr<EventListener>> keepAll(all.begin(), all.end());
         for (EventListener* base : all) {
             if (!listenerActive(base)) continue;
             auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);

@@ -10,6 +10,7 @@
 
 #include "scene/Event.h"
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
@@ -90,6 +91,9 @@ public:
 
 private:
     std::vector<EventListener*> orderedListeners(EventListener::Kind kind);
+    // The listeners of kind `a` and of kind `b`, each in hearing order, from one ordering.
+    std::array<std::vector<EventListener*>, 2> orderedListeners(EventListener::Kind a,
+                                                                EventListener::Kind b);
     void dispatchTouch(EventTouch::Code code, int id, Vec2 location);
     bool listenerActive(EventListener* l) const;
     // Unregisters `l` and unties it from its node (nodes count their listeners).

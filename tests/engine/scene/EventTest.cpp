@@ -45,6 +45,72 @@ TEST_F(EventTest, TopmostOneByOneListenerClaimsAndSwallows) {
     EXPECT_EQ(log, "FBA1b"); // declined by the front: the back and the all-at-once hear it
 }
 
+// Node listeners hear in reverse draw order, whatever the depth: a child of negative z draws
+// before its parent, siblings of one z in their order of arrival, and of one node's listeners
+// the later registered hears first; negative fixed priorities hear before all of them, positive
+// after. A z-order change takes effect at the next event. One table of keys and touches.
+TEST_F(EventTest, NodeListenersHearInReverseDrawOrderAtAnyDepth) {
+    auto a = Node::create(), a1 = Node::create(), a2 = Node::create(), b = Node::create(),
+         c = Node::create(), d = Node::create(), b1 = Node::create();
+    scene->addChild(a, 0);
+    a->addChild(a1, -1);
+    a->addChild(a2, 0);
+    scene->addChild(b, 0);
+    b->addChild(b1, -5);
+    scene->addChild(c, -2);
+    scene->addChild(d, 1);
+    std::string heard;
+    std::vector<RefPtr<EventListener>> keep;
+    auto listen = [&](const std::string& name, Node* node, int priority = 0) {
+        auto touch = EventListenerTouchOneByOne::create();
+        touch->onTouchBegan = [&heard, name](Touch*, Event*) {
+            heard += name + " ";
+            return false;
+        };
+        auto key = EventListenerKeyboard::create();
+        key->onKeyPressed = [&heard, name](KeyCode, Event*) { heard += name + " "; };
+        for (EventListener* l :
+             {static_cast<EventListener*>(touch.get()), static_cast<EventListener*>(key.get())}) {
+            if (node)
+                dispatcher()->addEventListenerWithSceneGraphPriority(l, node);
+            else
+                dispatcher()->addEventListenerWithFixedPriority(l, priority);
+        }
+        keep.push_back(touch);
+        keep.push_back(key);
+    };
+    listen("late", nullptr, 1);
+    listen("c", c);
+    listen("b", b);
+    listen("b-again", b);
+    listen("a2", a2);
+    listen("scene", scene);
+    listen("a1", a1);
+    listen("b1", b1);
+    listen("a", a);
+    listen("d", d);
+    listen("early", nullptr, -1);
+    const std::string first = "early d b-again b b1 a2 a a1 scene c late ";
+    const std::string second = "early b-again b b1 a2 a a1 scene c d late ";
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "keys" : "touches");
+        auto hear = [&] {
+            heard.clear();
+            if (byKey) {
+                keyPressed(KeyCode::Back);
+            } else {
+                touchBegan({5, 5});
+                touchEnded({5, 5});
+            }
+            return heard;
+        };
+        d->setLocalZOrder(1);
+        EXPECT_EQ(hear(), first);
+        d->setLocalZOrder(-3); // now drawn first of all
+        EXPECT_EQ(hear(), second);
+    }
+}
+
 TEST_F(EventTest, PausedOrDetachedNodesHearNothing) {
     auto n = Node::create();
     scene->addChild(n);
