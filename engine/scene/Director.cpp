@@ -31,6 +31,7 @@ void Director::reset() {
         dispatcher_->removeAllEventListeners();
         dispatcher_->setInputObserver({});
         dispatcher_->forgetHeldInput();
+        dispatcher_->setUsingKeys(false);
     }
     scheduler_ = Scheduler::create();
     kept_ = keptFrame_ = Size();

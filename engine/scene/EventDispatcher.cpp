@@ -185,6 +185,7 @@ void EventDispatcher::dispatchTouch(EventTouch::Code code, int id, Vec2 location
 
 void EventDispatcher::dispatchTouches(EventTouch::Code code, const TouchPoint* points, size_t n) {
     const bool began = code == EventTouch::Code::Began;
+    if (began && n > 0) usingKeys_ = false;
     std::vector<Touch*> touches;
     touches.reserve(n);
     for (size_t i = 0; i < n; ++i) {
@@ -299,6 +300,7 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
     auto held = std::find_if(heldKeys_.begin(), heldKeys_.end(),
                              [key](const HeldKey& h) { return h.key == key; });
     if (pressed) {
+        usingKeys_ = true;
         // One more source, and the latest press: it moves to the end.
         const int sources = held == heldKeys_.end() ? 1 : held->sources + 1;
         if (held != heldKeys_.end()) heldKeys_.erase(held);

@@ -67,6 +67,12 @@ public:
     };
     void setInputObserver(InputObserver observer) { observer_ = std::move(observer); }
 
+    // Whether the player is on the keys: from any key press (a gamepad's buttons come in as
+    // keys) until a touch begins (a click or a finger). False at first. Menus show their focus
+    // only then.
+    bool isUsingKeys() const { return usingKeys_; }
+    void setUsingKeys(bool on) { usingKeys_ = on; }
+
     // Touches currently down (by id).
     size_t getActiveTouchCount() const { return touches_.size(); }
 
@@ -117,6 +123,7 @@ private:
     InputObserver observer_;
     uint64_t orderCounter_ = 0;
     int dispatching_ = 0;
+    bool usingKeys_ = false;
     std::deque<std::vector<EventListener*>> customScratch_;
 };
 

@@ -9,6 +9,7 @@
 #include "scene/EventDispatcher.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orb {
 
@@ -48,6 +49,7 @@ bool MenuFocus::init() {
     auto frame = DrawNode::create(2.0f);
     if (!frame) return false;
     frame_ = frame.get();
+    frame_->setBlendFunc(BlendFunc::ADDITIVE);
     addChild(frame_);
     return true;
 }
@@ -132,12 +134,40 @@ Rect MenuFocus::getFrameRect() const {
     return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
+bool MenuFocus::isFrameShown() const { return frame_ && frame_->getTriangleCount() > 0; }
+
 void MenuFocus::redraw() {
     if (!frame_) return;
     frame_->clear();
+    if (!Director::getInstance()->getEventDispatcher()->isUsingKeys()) return;
     const Rect r = getFrameRect();
     if (r.size.width <= 0 || r.size.height <= 0) return;
-    frame_->drawRect(r.origin, {r.getMaxX(), r.getMaxY()}, frameColor_);
+    // A rounded rectangle, its corners' radius a fifth of the shorter side (at most 14 points).
+    constexpr int kCornerSteps = 6;
+    constexpr float kPi = 3.14159265f;
+    const float radius =
+        std::max(1.0f, std::min(14.0f, 0.2f * std::min(r.size.width, r.size.height)));
+    const Vec2 centres[] = {{r.getMaxX() - radius, r.getMaxY() - radius},
+                            {r.getMinX() + radius, r.getMaxY() - radius},
+                            {r.getMinX() + radius, r.getMinY() + radius},
+                            {r.getMaxX() - radius, r.getMinY() + radius}};
+    outline_.clear();
+    for (int corner = 0; corner < 4; ++corner) {
+        for (int i = 0; i <= kCornerSteps; ++i) {
+            const float a = (float(corner) + float(i) / kCornerSteps) * 0.5f * kPi;
+            outline_.push_back(centres[corner] + Vec2(std::cos(a), std::sin(a)) * radius);
+        }
+    }
+    // The neon look: wide faint halos under a bright core line, added to what is behind.
+    const struct {
+        float width, alpha;
+    } passes[] = {{5.0f, 0.12f}, {3.0f, 0.22f}, {1.6f, 0.45f}, {0.7f, 1.0f}};
+    const Color4F none{0, 0, 0, 0};
+    for (const auto& p : passes) {
+        Color4F c = frameColor_;
+        c.a *= p.alpha;
+        frame_->drawPolygon(outline_, none, p.width, c);
+    }
 }
 
 void MenuFocus::noteHeldKeys() {

@@ -10,7 +10,9 @@
 // the scene or was shown) does nothing here until it has been let go, so the arrows a player
 // still holds from play never move a panel's focus. Its listener
 // is tied to this node, so it hears nothing while the node is paused, hidden or off the scene.
-// The focus frame is drawn by a child DrawNode around the focused item's bounds. Items are held
+// The focus frame, a glowing rounded outline drawn additively by a child DrawNode around the
+// focused item's bounds, shows only while the player is on the keys (EventDispatcher::
+// isUsingKeys): a player who only clicks or touches never sees it. Items are held
 // strongly (removing one from its menu is safe; it is skipped while off the scene). Main thread.
 #pragma once
 
@@ -47,10 +49,12 @@ public:
     // Presses the focused item as a tap would; false with nothing (usable) focused.
     bool press();
 
-    // Colour and line width of the focus frame.
+    // Colour of the focus frame's glow and line.
     void setFrameColor(const Color4F& color) { frameColor_ = color; }
     // The frame around the focused item, in this node's space (empty with no focus).
     Rect getFrameRect() const;
+    // Whether the frame is drawn now (something focused, and the player on the keys).
+    bool isFrameShown() const;
 
     void onEnter() override;
     void onExit() override;
@@ -68,9 +72,10 @@ private:
     std::vector<KeyCode> held_;  // pressed here, not yet released
     std::vector<KeyCode> stale_; // down since before the focus showed, not yet let go
     std::vector<EventDispatcher::HeldInput> heldScratch_;
-    bool shown_ = false;        // visible at the last update
-    DrawNode* frame_ = nullptr; // child
-    Color4F frameColor_{1, 1, 1, 0.85f};
+    bool shown_ = false;                           // visible at the last update
+    DrawNode* frame_ = nullptr;                    // child
+    Color4F frameColor_{0.25f, 0.95f, 1.0f, 0.9f}; // the neon cyan of the menus
+    std::vector<Vec2> outline_;                    // scratch: the rounded rectangle's points
 };
 
 } // namespace orb

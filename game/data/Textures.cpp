@@ -56,6 +56,7 @@ void Textures::initMap() {
         {ID::Skull, "skull.png"},
         {ID::PsStar, "ps_star.png"},
         {ID::BtnSettings, "ds/btn_settings.png"},
+        {ID::HeartEmpty, "sp/heart_empty.png"},
     };
     for (const auto& [id, path] : kRows)
         pushTextureInMap(id, path);

@@ -51,6 +51,7 @@ public:
         Skull = 28,
         PsStar = 29,
         BtnSettings = 30, // the settings button of the main menu
+        HeartEmpty = 31,  // the outline drawn in an empty star slot of the HUD
     };
 
     // Creates the registry on first call, fills it and loads every image (synchronously).

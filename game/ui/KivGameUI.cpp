@@ -97,6 +97,7 @@ bool KivGameUI::init() {
     stars.slotSpacing = fs * 0.6f;
     const int owned = savedInt("CNT_STARS");
     orb::Texture* heart = starSlotTexture();
+    orb::Texture* outline = Kiv::Textures::get(Kiv::Textures::ID::HeartEmpty);
     for (int i = 0; i < kSlotCount; ++i) {
         stars.slotPositions.push_back(orb::Vec2());
         stars.filled.push_back(i < owned);
@@ -105,6 +106,18 @@ bool KivGameUI::init() {
             slot->setScale(stars.slotSpacing / float(heart->getPixelsWide()) * 0.8f);
         slot->setVisible(i < stars.maxStars);
         slot->setColor(i < owned ? orb::Color3B::WHITE : orb::Color3B::BLACK);
+        orb::Sprite* line = nullptr;
+        if (auto o = heart && outline ? orb::Sprite::createWithTexture(outline) : nullptr) {
+            const orb::Size cs = slot->getContentSize();
+            o->setPosition(cs.width * 0.5f, cs.height * 0.5f);
+            o->setScale(float(heart->getPixelsWide()) /
+                        float(std::max(1, outline->getPixelsWide())));
+            o->setOpacity(i < owned ? 0 : 255);
+            line = o.get();
+            slot->setCascadeOpacityEnabled(true); // the outline fades with the HUD, untinted
+            slot->addChild(line, 1);
+        }
+        stars.outlines.push_back(line);
         stars.slots.push_back(slot.get());
         uiNode->addChild(slot.get());
     }
@@ -493,12 +506,15 @@ bool KivGameUI::Stars::getStarsForRevive() {
 void KivGameUI::Stars::updateVisibleStars() {
     const int c = savedInt("CNT_STARS");
     for (int i = 0; i < maxStars && i < int(slots.size()); ++i) {
+        orb::Sprite* outline = i < int(outlines.size()) ? outlines[i] : nullptr;
         if (filled[i] && i >= c) {
             filled[i] = false;
             slots[i]->runAction(orb::tintTo(0.3, orb::Color3B::BLACK));
+            if (outline) outline->runAction(orb::fadeTo(0.3, 255));
         } else if (!filled[i] && i < c) {
             filled[i] = true;
             slots[i]->runAction(orb::tintTo(0.3, orb::Color3B::WHITE));
+            if (outline) outline->runAction(orb::fadeTo(0.3, 0));
         }
     }
 }

@@ -49,9 +49,11 @@ public:
         void update(float dt, KivSubject* subject);
     };
 
-    // Star slots: ten exist, `maxStars` show; filled ones are white, empty ones black.
+    // Star slots: ten exist, `maxStars` show; filled ones are white, empty ones black with a neon
+    // outline over them (which a black heart on the night sky needs to be seen).
     struct Stars {
         std::vector<orb::Sprite*> slots;
+        std::vector<orb::Sprite*> outlines; // one per slot, its child; null without the image
         std::vector<orb::Vec2> slotPositions;
         std::vector<bool> filled;
         float slotSpacing = 0;

@@ -1,7 +1,8 @@
 // KivPanelRecords: the two lists and the hook into the desktop services.
 //
 // Rows are columns of labels (rank, score, date; or name, level and date) so the figures line
-// up whatever the font's widths; an empty list says so instead of showing nothing.
+// up whatever the font's widths; an empty list of scores says so instead of showing nothing, and
+// the achievements list shows all five, locked or not.
 #include "ui/KivPanelRecords.h"
 
 #include "platform/KivLocalRecords.h"
@@ -9,7 +10,9 @@
 #include "platform/KivServicesDesktop.h"
 #include "render/Label.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace {
 constexpr float kFirstRowM = 12.4f;
@@ -18,6 +21,8 @@ constexpr float kAchievementStepM = 1.5f;
 constexpr orb::Color4B kDim(150, 160, 200, 255);
 constexpr orb::Color4B kFigure(120, 240, 255, 255);
 constexpr orb::Color4B kBest(255, 210, 90, 255);
+constexpr orb::Color4B kLocked(110, 115, 150, 255);
+constexpr orb::Color4B kLockedDetail(90, 95, 125, 255);
 // Every achievement the game services know of.
 constexpr int kAchievementCount = int(KivServices::GooglePlay::ID_ACH::Level15) + 1;
 } // namespace
@@ -84,23 +89,44 @@ bool KivPanelRecords::init(Kind k, const KivLocalRecords& records) {
             lines.push_back("NO SCORES YET");
         }
     } else {
+        // Every achievement, in the order of its level: the unlocked ones bright with when they
+        // came, the locked ones dimmed with what unlocks them.
+        using ACH = KivServices::GooglePlay::ID_ACH;
+        const struct {
+            ACH id;
+            int level;
+        } all[] = {{ACH::Level3, 3},
+                   {ACH::Level5, 5},
+                   {ACH::Level10, 10},
+                   {ACH::Level13, 13},
+                   {ACH::Level15, 15}};
+        static_assert(std::size(all) == size_t(kAchievementCount));
         const auto& unlocked = records.getAchievements();
-        for (size_t i = 0; i < unlocked.size(); ++i) {
-            // Two lines each: the name, then when and at which level it came.
+        const auto& play = KivServices::getInstance()->getGooglePlay();
+        size_t count = 0;
+        for (size_t i = 0; i < std::size(all); ++i) {
+            const std::string& id = play.name(all[i].id);
+            const auto got =
+                std::find_if(unlocked.begin(), unlocked.end(),
+                             [&id](const KivLocalRecords::Achievement& a) { return a.name == id; });
+            const bool done = got != unlocked.end();
+            count += done ? 1 : 0;
+            // Two lines each: the name, then when and at which level it came, or what it asks.
             const float y = rowY(kFirstRowM - kAchievementStepM * float(i));
-            const std::string name = displayName(unlocked[i].name);
-            const std::string detail = "AT LEVEL " + std::to_string(unlocked[i].level) + ", " +
-                                       shortDate(unlocked[i].date);
-            colour(addLabel(name, kFontSemiBold, text, {cx - 3.6f * kM, y}, {0, 0.5f}), kBest);
+            const std::string name = displayName(id);
+            const std::string detail =
+                done ? "AT LEVEL " + std::to_string(got->level) + ", " + shortDate(got->date)
+                     : "LOCKED: REACH LEVEL " + std::to_string(all[i].level);
+            colour(addLabel(name, kFontSemiBold, text, {cx - 3.6f * kM, y}, {0, 0.5f}),
+                   done ? kBest : kLocked);
             colour(
                 addLabel(detail, kFontSemiBold, small, {cx - 3.6f * kM, y - 0.6f * kM}, {0, 0.5f}),
-                kDim);
+                done ? kDim : kLockedDetail);
             lines.push_back(name + "  " + detail);
         }
-        const std::string count = std::to_string(unlocked.size()) + " OF " +
-                                  std::to_string(kAchievementCount) + " UNLOCKED";
-        colour(addLabel(unlocked.empty() ? "NONE YET: REACH LEVEL 3" : count, kFontSemiBold, small,
-                        {cx, rowY(4.2f)}),
+        colour(addLabel(std::to_string(count) + " OF " + std::to_string(kAchievementCount) +
+                            " UNLOCKED",
+                        kFontSemiBold, small, {cx, rowY(4.2f)}),
                kDim);
     }
     addBackButton();

@@ -3,6 +3,7 @@
 
 #include "engine/scene/SceneFixture.h"
 
+#include "render/DrawNode.h"
 #include "ui/MenuFocus.h"
 #include "ui/MenuItem.h"
 
@@ -378,6 +379,30 @@ TEST_F(MenuFocusTest, ArrowsMoveAndWrapEnterPressesAndTheirKeysStopThere) {
     tapKey(orb::KeyCode::P); // not the focus's: it passes on
     EXPECT_EQ(heardBehind, (Log{"down " + std::to_string(int(orb::KeyCode::P)),
                                 "up " + std::to_string(int(orb::KeyCode::P))}));
+}
+
+// A player who only clicks never sees the frame; it shows from the first key press (a gamepad's
+// buttons are keys too), goes when a touch begins and comes back with the next key. It is a
+// glowing outline: several additive passes round the focused item, not a box.
+TEST_F(MenuFocusTest, TheFrameShowsOnlyWhileThePlayerIsOnTheKeys) {
+    focus->setFocused(a);
+    orb::stepFrames(1);
+    EXPECT_FALSE(focus->isFrameShown()) << "nobody has pressed a key yet";
+    tapKey(orb::KeyCode::P); // any key, even one the focus does not use
+    orb::stepFrames(1);
+    EXPECT_TRUE(focus->isFrameShown());
+    orb::touchBegan({-500, -500}); // a click anywhere, on no item
+    orb::touchEnded({-500, -500});
+    orb::stepFrames(1);
+    EXPECT_FALSE(focus->isFrameShown());
+    EXPECT_EQ(focus->getFocused(), a) << "the focus itself stays";
+    tapKey(orb::KeyCode::RightArrow);
+    orb::stepFrames(1);
+    EXPECT_TRUE(focus->isFrameShown());
+    const auto* frame = dynamic_cast<const orb::DrawNode*>(focus->getChildren().front());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getBlendFunc(), orb::BlendFunc::ADDITIVE);
+    EXPECT_GT(frame->getTriangleCount(), 4u * 4u * 8u) << "rounded corners, several passes";
 }
 
 TEST_F(MenuFocusTest, HiddenFocusTakesNoKeysAndEarlierPressesReleaseBehind) {

@@ -360,9 +360,24 @@ TEST_F(PanelsTest, DesktopListsShowTheSeededRecordsInOrder) {
 
     KivPanelRecords* achievements = open(menu->achievementsButton);
     ASSERT_NE(achievements, nullptr);
+    // All five, in the order of their levels; the locked ones say what unlocks them.
     EXPECT_EQ(achievements->lines,
-              (std::vector<std::string>{"LEVEL 3  AT LEVEL 3, 2031-07-04 18:20",
-                                        "LEVEL 5  AT LEVEL 5, 2031-07-04 18:20"}));
+              (std::vector<std::string>{
+                  "LEVEL 3  AT LEVEL 3, 2031-07-04 18:20", "LEVEL 5  AT LEVEL 5, 2031-07-04 18:20",
+                  "LEVEL 10  LOCKED: REACH LEVEL 10", "LEVEL 13  LOCKED: REACH LEVEL 13",
+                  "LEVEL 15  LOCKED: REACH LEVEL 15"}));
+    // Locked names are dimmer than unlocked ones.
+    std::vector<orb::Label*> names;
+    for (orb::Node* child : achievements->getChildren())
+        if (auto* l = dynamic_cast<orb::Label*>(child); l && l->getString().rfind("LEVEL ", 0) == 0)
+            names.push_back(l);
+    ASSERT_EQ(names.size(), 5u);
+    auto brightness = [](const orb::Label* l) {
+        const orb::Color4B c = l->getTextColor();
+        return int(c.r) + int(c.g) + int(c.b);
+    };
+    EXPECT_GT(brightness(names[1]), brightness(names[2]) + 150);
+    EXPECT_EQ(brightness(names[2]), brightness(names[4]));
     press(KeyCode::Back);
 
     std::remove((dataDir + "SCORES").c_str());

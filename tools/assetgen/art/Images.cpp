@@ -510,6 +510,17 @@ Image heartSlot() {
     return img;
 }
 
+// An empty star slot: the heart's outline as a neon tube in the heart bonus's pink, drawn in its
+// own colours (the game does not tint it) so it reads on the night sky where a black heart hid.
+Image heartSlotEmpty() {
+    Image img(64, 64);
+    Pen p(img);
+    cairo_t* cr = *p;
+    heartPath(cr, 32, 34, 50);
+    neonStroke(cr, hex(0xff3c8a), hex(0xff9cc4), 3, 6);
+    return img;
+}
+
 Image psLine() {
     Image img(32, 32);
     Pen p(img);
@@ -667,6 +678,7 @@ std::vector<ImageAsset> buildImages() {
     add("sp/star.png", star());
     add("sp/slow.png", slow());
     add("sp/heart.png", heartSlot());
+    add("sp/heart_empty.png", heartSlotEmpty());
     add("ps_line.png", psLine());
     add("ps_sq.png", psSquare());
     add("ps_triangle_32.png", psTriangle());
