@@ -125,7 +125,7 @@ void Application::step() {
 }
 
 void Application::present() {
-    // The view also changes without a resize: a new scene is fitted afresh as it is made.
+    // Cheap, and the view may have changed between two resize events (the window mode).
     updateSurface();
     Renderer& r = *platform_->renderer;
     drawFrame(r, config_.clearColor);
@@ -192,6 +192,7 @@ bool Application::windowFrame(int& sleepMs) {
     if (ev.enterBackground) enterBackground();
     if (ev.enterForeground) enterForeground();
     if (ev.resized) updateSurface();
+    if (ev.fullscreenChanged) didChangeFullscreen(window.isFullscreen());
     p.damaged = p.damaged || ev.resized || ev.exposed;
     const uint64_t now = SDL_GetPerformanceCounter();
     const double elapsed = double(now - p.lastCounter) / p.counterFreq;
@@ -302,7 +303,11 @@ int Application::run(const RunConfig& config) {
         runWindowLoop();
     } else if (rc == 0) {
         while (!d->isEnding() && !(config_.maxFrames && steps_ >= *config_.maxFrames)) {
-            if (platform_->window && platform_->window->pollEvents().quit) break;
+            if (platform_->window) {
+                const WindowEvents ev = platform_->window->pollEvents();
+                if (ev.quit) break;
+                if (ev.fullscreenChanged) didChangeFullscreen(platform_->window->isFullscreen());
+            }
             step();
             present();
         }

@@ -90,6 +90,8 @@ public:
     virtual bool launch() = 0;
     virtual void didEnterBackground() {}
     virtual void willEnterForeground() {}
+    // The player switched the window mode (F11, Alt+Enter); `on`: now fullscreen.
+    virtual void didChangeFullscreen(bool /*on*/) {}
     // Fills the attributes the GL context is created with (default: RGBA8888, depth 24,
     // stencil 8). Call `setGLContextAttrs` from an override.
     virtual void initGLContextAttrs();

@@ -208,14 +208,11 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* 
         SDL_GL_SetSwapInterval(1);
     if (config.offscreen || !config.vsync) SDL_GL_SetSwapInterval(0);
     if (config.fullscreen) w->setFullscreen(true);
-    w->updateFrameSize(true);
-    Window* self = w.get();
-    Director::getInstance()->setViewOwner(self, [self] { self->updateFrameSize(true); });
+    w->updateFrameSize();
     return w;
 }
 
 Window::~Window() {
-    Director::getInstance()->clearViewOwner(this);
     for (const auto& [id, pad] : backend_->pads)
         SDL_GameControllerClose(pad);
     backend_->pads.clear();
@@ -240,19 +237,20 @@ void Window::swap() { SDL_GL_SwapWindow(backend_->window); }
 void Window::makeCurrent() { SDL_GL_MakeCurrent(backend_->window, backend_->context); }
 
 void Window::setFullscreen(bool on) {
-    if (offscreen_) return;
+    if (offscreen_) {
+        fullscreen_ = on;
+        return;
+    }
     if (SDL_SetWindowFullscreen(backend_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
         fullscreen_ = on;
     updateFrameSize();
 }
 
-void Window::updateFrameSize(bool fresh) {
+void Window::updateFrameSize() {
     const Size s = getDrawableSize();
     if (s.width <= 0 || s.height <= 0) return;
-    Director* director = Director::getInstance();
-    const Size kept = fresh ? Size() : director->getKeptVisibleSize();
-    view_ = fitViewKeeping(s, kept, minAspect_, maxAspect_);
-    director->setFrameSize(view_.size.width, view_.size.height);
+    view_ = fitView(s, minAspect_, maxAspect_);
+    Director::getInstance()->setFrameSize(view_.size.width, view_.size.height);
 }
 
 // A window coordinate (origin top-left) as a pixel of the view (origin top-left).
@@ -398,7 +396,10 @@ WindowEvents Window::pollEvents() {
             const SDL_Keycode sym = e.key.keysym.sym;
             const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
             if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
-                if (e.type == SDL_KEYDOWN && !e.key.repeat) toggleFullscreen();
+                if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+                    toggleFullscreen();
+                    out.fullscreenChanged = true;
+                }
                 break;
             }
             if (e.key.repeat) break;

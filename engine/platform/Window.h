@@ -5,19 +5,19 @@
 // open on a video driver that shows nothing (no display) unless that driver was asked for by
 // name. The scene is drawn into the view: the largest centred rectangle of the drawable whose
 // aspect lies within the configured bounds (none: the whole drawable); the rest is bars. The
-// view's size is handed to Director::setFrameSize at creation and on every resize. The window is
-// the Director's view owner: a resize (or fullscreen) during a scene keeps that scene's visible
-// area, the view taking its aspect with bars, and each new scene is fitted afresh. Mouse (left
+// view's size is handed to Director::setFrameSize at creation and on every resize or change of
+// the window mode, so the running scene lays itself out for the new shape at once. Mouse (left
 // button) and fingers become touches in design space via Director::convertFrameToDesign; the mouse
 // is touch id 0, fingers take the lowest free id from 1. A touch that begins on a bar is ignored;
 // one that began in the view and moves or lifts over a bar is delivered at the view's edge.
-// Escape and Android's back become KeyCode::Back; F11 and Alt+Enter toggle fullscreen and are
-// not passed on. Going to the background (focus lost, minimised, hidden) cancels every held
-// touch, whose lift would never arrive. Game controllers (SDL's controller API, plugged in at
-// any time) become keys through PadMapper: D-pad, left stick and shoulders the arrows, A Enter,
-// B back, Start the Pause key; one unplugged releases what it held. The video and controller
-// subsystems start on first use and stay up for the process. Main thread only. No backend type
-// appears here.
+// Escape and Android's back become KeyCode::Back; F11 and Alt+Enter toggle fullscreen, are
+// not passed on and are reported (WindowEvents::fullscreenChanged) so the owner keeps the
+// player's setting. An offscreen surface keeps its size and only remembers the mode. Going to the
+// background (focus lost, minimised, hidden) cancels every held touch, whose lift would never
+// arrive. Game controllers (SDL's controller API, plugged in at any time) become keys through
+// PadMapper: D-pad, left stick and shoulders the arrows, A Enter, B back, Start the Pause key; one
+// unplugged releases what it held. The video and controller subsystems start on first use and stay
+// up for the process. Main thread only. No backend type appears here.
 #pragma once
 
 #include "base/Math.h"
@@ -50,7 +50,8 @@ struct WindowEvents {
     bool enterBackground = false;
     bool enterForeground = false;
     bool resized = false;
-    bool exposed = false; // the shown picture was damaged: draw it again
+    bool exposed = false;           // the shown picture was damaged: draw it again
+    bool fullscreenChanged = false; // F11 or Alt+Enter switched the window mode
 };
 
 class Window {
@@ -88,8 +89,8 @@ public:
 private:
     struct Backend;
 
-    // Fits the view to the drawable; `fresh`: within the bounds, whatever the scene keeps.
-    void updateFrameSize(bool fresh = false);
+    // Fits the view to the drawable within the bounds and hands its size to the Director.
+    void updateFrameSize();
     Vec2 toFramePixels(float x, float y, bool normalised) const;
     bool inView(Vec2 framePixel) const;
     Vec2 clampToView(Vec2 framePixel) const;

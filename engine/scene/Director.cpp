@@ -1,5 +1,5 @@
-// Director: scene switching at step boundaries, the no-border mapping, the area a scene keeps
-// through resizes, and the game step.
+// Director: scene switching at step boundaries, the no-border mapping, the news of a changed
+// view, and the game step.
 #include "scene/Director.h"
 
 #include "scene/EventDispatcher.h"
@@ -34,7 +34,6 @@ void Director::reset() {
         dispatcher_->setUsingKeys(false);
     }
     scheduler_ = Scheduler::create();
-    kept_ = keptFrame_ = Size();
     recomputeScale();
     animating_ = true;
     ending_ = false;
@@ -87,47 +86,11 @@ void Director::setFrameSize(float w, float h) {
 void Director::setDesignResolutionSize(float w, float h, ResolutionPolicy policy) {
     designSize_ = {w, h};
     policy_ = policy;
-    kept_ = keptFrame_ = Size(); // an area of the old design means nothing in the new one
     recomputeScale();
-}
-
-void Director::setViewOwner(const void* owner, std::function<void()> refit) {
-    viewOwner_ = owner;
-    refit_ = std::move(refit);
-}
-
-void Director::clearViewOwner(const void* owner) {
-    if (owner != viewOwner_) return;
-    viewOwner_ = nullptr;
-    refit_ = nullptr;
-    kept_ = keptFrame_ = Size();
-    recomputeScale();
-}
-
-void Director::onSceneMade() {
-    if (!refit_) return;
-    kept_ = keptFrame_ = Size();
-    recomputeScale();
-    refit_(); // the owner hands over a fresh frame through setFrameSize
-    // Only the no-border policy shows a part of the design area that depends on the frame.
-    if (policy_ != ResolutionPolicy::NoBorder) return;
-    kept_ = getVisibleSize();
-    keptFrame_ = frameSize_;
-}
-
-bool Director::showsKeptArea() const {
-    return kept_.width > 0 && kept_.height > 0 && !(frameSize_ == keptFrame_);
 }
 
 void Director::recomputeScale() {
     if (designSize_.width <= 0 || designSize_.height <= 0) return;
-    if (showsKeptArea()) {
-        // The whole kept area, centred like any other; the frame has its aspect give or take a
-        // pixel's rounding, so at most a sliver more shows.
-        scaleX_ = scaleY_ =
-            std::min(frameSize_.width / kept_.width, frameSize_.height / kept_.height);
-        return;
-    }
     const float sx = frameSize_.width / designSize_.width;
     const float sy = frameSize_.height / designSize_.height;
     switch (policy_) {
@@ -142,7 +105,6 @@ void Director::recomputeScale() {
 
 Size Director::getVisibleSize() const {
     if (policy_ != ResolutionPolicy::NoBorder) return designSize_;
-    if (showsKeptArea()) return kept_;
     return {frameSize_.width / scaleX_, frameSize_.height / scaleY_};
 }
 

@@ -63,22 +63,6 @@ public:
     // Converts a frame pixel (origin top-left, y down) to design space (y up).
     Vec2 convertFrameToDesign(Vec2 pixel) const;
 
-    // --- a scene's view through resizes ----------------------------------------------------
-    // With a view owner (the window), a scene keeps the visible area it was made for while it
-    // runs, whatever shape the frame takes later (a window resized or made fullscreen during
-    // play): the owner gives the view that area's aspect, with bars (getKeptVisibleSize), and
-    // the scale shows exactly that area, so nothing placed at its edges leaves the screen. Making
-    // the next scene lets go first: the owner's `refit` fits the view afresh to its whole
-    // surface before the new scene lays itself out, and the new scene keeps what it got. With no
-    // owner (headless runs, tests setting frame sizes) the frame alone decides, as it always did.
-    void setViewOwner(const void* owner, std::function<void()> refit);
-    // Forgets the owner when it is `owner` (a window closing); another owner stays.
-    void clearViewOwner(const void* owner);
-    // The visible area the current scene keeps; Size() when none is kept.
-    Size getKeptVisibleSize() const { return kept_; }
-    // A scene is being made (Scene::init): see above. Nothing without a view owner.
-    void onSceneMade();
-
     void setContentScaleFactor(float f) { contentScale_ = f; }
     float getContentScaleFactor() const { return contentScale_; }
 
@@ -113,8 +97,6 @@ private:
     ~Director();
     void applyPendingScene();
     void recomputeScale();
-    // True while the frame differs from the one the kept area was taken in.
-    bool showsKeptArea() const;
 
     RefPtr<Scene> running_, next_;
     RefPtr<Scheduler> scheduler_;
@@ -122,10 +104,6 @@ private:
     Size frameSize_{360, 640};
     Size designSize_{360, 640};
     ResolutionPolicy policy_ = ResolutionPolicy::NoBorder;
-    const void* viewOwner_ = nullptr; // compared only
-    std::function<void()> refit_;
-    Size kept_;      // design units; empty: nothing kept
-    Size keptFrame_; // the frame the kept area was visible in
     float scaleX_ = 1, scaleY_ = 1;
     float contentScale_ = 1;
     double interval_ = 1.0 / 60.0;

@@ -1,9 +1,8 @@
 // Scene (the root of a tree the Director runs) and Layer (a full-screen container node).
 //
 // Both take the design size as content size and anchor (0,0), so children are placed in
-// design coordinates. Neither owns anything beyond its children. Making a scene tells the
-// Director (onSceneMade): in a window the view is fitted afresh, and the scene keeps that
-// visible area while it runs; make a scene only to run it.
+// design coordinates. Neither owns anything beyond its children. A scene's screens lay
+// themselves out again when the view changes shape (Director::kViewChangedEvent).
 #pragma once
 
 #include "scene/Node.h"

@@ -10,6 +10,7 @@
 #include "app/KivMenuMain.h"
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
+#include "data/Settings.h"
 
 #include "base/Log.h"
 #include "platform/KivServices.h"
@@ -89,6 +90,11 @@ void KivApplication::willEnterForeground() {
     const KivGameScene* game =
         KivGameScene::fromScene(orb::Director::getInstance()->getRunningScene());
     if (!game || !game->isPaused()) KivGameSounds::getInstance()->frozeMusic(false);
+}
+
+void KivApplication::didChangeFullscreen(bool on) {
+    Kiv::Settings& settings = Kiv::GD::Shared::getInstance()->getSettings();
+    if (settings.isFullscreen() != on) settings.setFullscreen(on);
 }
 
 KivApplication* KivApplication::startHook(FirstScene first) {

@@ -34,6 +34,9 @@ public:
     void didEnterBackground() override;
     // Restarts the frame loop and resumes the music.
     void willEnterForeground() override;
+    // F11 or Alt+Enter: the player's fullscreen setting follows (saved at once), so the settings
+    // row, the keys and the next launch agree.
+    void didChangeFullscreen(bool on) override;
     // RGBA 8888, depth 24, stencil 8.
     void initGLContextAttrs() override;
 

@@ -54,8 +54,6 @@ bool KivBg::init() {
     auto gradient = orb::LayerGradient::create(orb::Color4B(baseTopColor, 255),
                                                orb::Color4B(baseBottomColor, 255));
     if (!gradient) return false;
-    gradient->setContentSize(orb::Size(1.3f * v.width, 1.3f * v.height));
-    gradient->setPosition(o.x - 0.15f * v.width, o.y - 0.15f * v.height);
     gradient_ = gradient.get();
     addChild(gradient_);
 
@@ -120,7 +118,35 @@ bool KivBg::init() {
     streaks->stopSystem();
     streaks_ = streaks.get();
     addChild(streaks_);
+    layout();
     return true;
+}
+
+void KivBg::layout() {
+    const orb::Director* director = orb::Director::getInstance();
+    const orb::Vec2 o = director->getVisibleOrigin();
+    const orb::Size v = director->getVisibleSize();
+    gradient_->setContentSize(orb::Size(1.3f * v.width, 1.3f * v.height));
+    gradient_->setPosition(o.x - 0.15f * v.width, o.y - 0.15f * v.height);
+    // A line one tenth of the design width above the top edge, across the visible width.
+    const orb::Vec2 e(o.x + 0.5f * v.width, static_cast<float>(o.y + v.height + kW * 0.1));
+    for (orb::ParticleSystem* ps : {stars_[0], stars_[1], stars_[2], streaks_}) {
+        if (!ps) continue;
+        orb::EmitterDef def = ps->getDef();
+        def.posVar = orb::Vec2(0.5f * v.width, 0);
+        ps->setDef(def);
+        ps->setPosition(e);
+    }
+}
+
+void KivBg::onEnter() {
+    orb::Node::onEnter();
+    viewWatch_.start([this] { layout(); });
+}
+
+void KivBg::onExit() {
+    viewWatch_.stop();
+    orb::Node::onExit();
 }
 
 void KivBg::onNotify(GameEvent event, json98::Json payload) {

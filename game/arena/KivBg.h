@@ -15,6 +15,7 @@
 
 #include "base/Math.h"
 #include "scene/Node.h"
+#include "ui/ScreenFit.h"
 
 #include <array>
 #include <memory>
@@ -53,6 +54,11 @@ public:
     KivBg();
     ~KivBg() override;
     bool init() override;
+    // Sizes the gradient and places the emitters for the view as it is now; done again whenever
+    // the view changes shape (a window resized during a game).
+    void layout();
+    void onEnter() override;
+    void onExit() override;
 
     // LevelUp: tint and warp; SlowMotionStarted ("dt" seconds): magenta glow; GameEnd: every
     // running tint and the warp stop where they are. Other events are ignored.
@@ -67,6 +73,7 @@ public:
     const orb::Color3B baseBottomColor{10, 15, 22};
 
 private:
+    Kiv::UI::ViewWatch viewWatch_;
     void levelUp();
     void slowMotion(float durationSec);
     void setWarp(float scale);

@@ -87,6 +87,8 @@ bool KivPanelSettings::init() {
     addBackButton();
     refresh();
     focusButtons();
+    // F11 or Alt+Enter while the panel is open changes the fullscreen row's value behind it.
+    schedule([this](float) { refresh(); }, "refresh");
     return true;
 }
 

@@ -2,9 +2,8 @@
 //
 // The view is the largest rectangle whose aspect (width / height) lies in [minAspect,
 // maxAspect], centred on the surface, in whole pixels; the rest of the surface is bars. A bound
-// of 0 means no bound on that side; a scene that keeps its visible area through a resize gets
-// a view of exactly that area's shape instead. Pure arithmetic: the window, the offscreen surface
-// and the headless frame share it, tests feed it numbers. Internal to engine/platform.
+// of 0 means no bound on that side. Pure arithmetic: the window, the offscreen surface and the
+// headless frame share it, tests feed it numbers. Internal to engine/platform.
 #pragma once
 
 #include "base/Math.h"
@@ -23,17 +22,6 @@ inline Rect fitView(Size surface, float minAspect, float maxAspect) {
     if (maxAspect > 0 && w > h * maxAspect) vw = std::max(1.0f, std::round(h * maxAspect));
     if (minAspect > 0 && w < h * minAspect) vh = std::max(1.0f, std::round(w / minAspect));
     return Rect(std::floor((w - vw) / 2), std::floor((h - vh) / 2), vw, vh);
-}
-
-// The view for a scene that keeps the visible area `kept` (design units; empty: none kept): the
-// largest centred rectangle of that area's aspect, with bars, so none of it is cropped whatever
-// shape the surface took since. Nothing kept: `fitView` within the bounds.
-inline Rect fitViewKeeping(Size surface, Size kept, float minAspect, float maxAspect) {
-    if (kept.width > 0 && kept.height > 0) {
-        const float aspect = kept.width / kept.height;
-        return fitView(surface, aspect, aspect);
-    }
-    return fitView(surface, minAspect, maxAspect);
 }
 
 } // namespace orb

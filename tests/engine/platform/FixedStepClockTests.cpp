@@ -89,28 +89,4 @@ TEST(ViewFit, PortraitViewInSurfacesOfEveryShape) {
     EXPECT_EQ(fitView({1600, 900}, 0, 0).size, Size(1600, 900)) << "unbounded: the whole surface";
 }
 
-// A scene that keeps its visible area through a resize: the view takes that area's shape in the
-// new surface, with bars, even where the bounds would allow another shape.
-TEST(ViewFit, AKeptAreaGivesTheViewItsShape) {
-    constexpr float kMin = 9.0f / 21.0f, kMax = 3.0f / 4.0f;
-    struct Case {
-        const char* name;
-        Size surface, kept;
-        Rect view;
-    };
-    const Case table[] = {
-        {"9:16 kept in a 900x500 window", {900, 500}, {360, 640}, {309, 0, 281, 500}},
-        {"3:4 kept in a tall window", {600, 1400}, {360, 480}, {0, 300, 600, 800}},
-        {"9:21 kept in a 9:16 window", {540, 960}, {274.2857f, 640}, {64, 0, 411, 960}},
-        {"the shape it already has", {540, 960}, {360, 640}, {0, 0, 540, 960}},
-        {"nothing kept: the bounds", {900, 500}, {}, {262, 0, 375, 500}},
-        {"empty surface", {0, 0}, {360, 640}, {0, 0, 0, 0}},
-    };
-    for (const Case& c : table) {
-        const Rect v = fitViewKeeping(c.surface, c.kept, kMin, kMax);
-        EXPECT_EQ(v.origin, c.view.origin) << c.name;
-        EXPECT_EQ(v.size, c.view.size) << c.name;
-    }
-}
-
 } // namespace

@@ -157,9 +157,18 @@ TEST_F(WindowInput, KeysMapAndFullscreenChordsAreKept) {
     SDL_Event repeat = key(SDL_KEYDOWN, SDLK_RIGHT);
     repeat.key.repeat = 1;
     push(repeat);
-    window_->pollEvents();
+    const WindowEvents ev = window_->pollEvents();
     EXPECT_EQ(pressed_, (std::vector<KeyCode>{KeyCode::Back, KeyCode::Back, KeyCode::LeftArrow}));
     EXPECT_EQ(released_, (std::vector<KeyCode>{KeyCode::Back, KeyCode::LeftArrow}));
+    // Both chords switch the mode and say so, for the player's setting to follow.
+    EXPECT_TRUE(ev.fullscreenChanged);
+    EXPECT_FALSE(window_->isFullscreen()) << "switched twice";
+    push(key(SDL_KEYDOWN, SDLK_F11));
+    EXPECT_TRUE(window_->pollEvents().fullscreenChanged);
+    EXPECT_TRUE(window_->isFullscreen());
+    push(key(SDL_KEYUP, SDLK_F11));
+    EXPECT_FALSE(window_->pollEvents().fullscreenChanged) << "only the press switches";
+    window_->setFullscreen(false);
 }
 
 // Focus lost or the window minimised with a button and a finger held: both are cancelled where
@@ -209,10 +218,11 @@ TEST_F(WindowInput, LifecycleAndResizeAreReported) {
     EXPECT_TRUE(window_->pollEvents().quit);
 }
 
-// The window resized to 900x500 during a scene: the view keeps the scene's 9:16 (281x500, bars
-// of 309 and 310 pixels) so its 360x640 area stays whole, and a click at the view's top-left
-// corner lands on the area's corner; the next scene is fitted to the window afresh, 3:4.
-TEST_F(WindowInput, AResizeKeepsTheRunningScenesAreaAndTheNextSceneIsFittedAfresh) {
+// The window resized to 900x500 during a scene: the view is fitted afresh within the bounds, 3:4
+// (375x500 with bars of 262 and 263 pixels), the scene hears that its visible area changed (the
+// design area cropped to 360x480) so it can lay itself out for it, and a click at the view's
+// top-left corner lands on that area's corner. Back to 540x960: the whole 9:16 area again.
+TEST_F(WindowInput, AResizeDuringASceneRefitsTheViewAndTellsTheScene) {
     WindowConfig wc;
     wc.offscreen = true;
     wc.size = {540, 960};
@@ -225,34 +235,32 @@ TEST_F(WindowInput, AResizeKeepsTheRunningScenesAreaAndTheNextSceneIsFittedAfres
     RefPtr<Scene> first = Scene::create();
     d->runWithScene(first);
     ASSERT_EQ(d->getVisibleSize(), Size(360, 640));
+    int changes = 0;
+    d->getEventDispatcher()->addCustomEventListener(Director::kViewChangedEvent,
+                                                    [&](EventCustom*) { ++changes; });
 
     SDL_Window* sdl = SDL_GL_GetCurrentWindow();
     ASSERT_NE(sdl, nullptr);
     SDL_SetWindowSize(sdl, 900, 500);
     ASSERT_TRUE(window->pollEvents().resized);
     ASSERT_EQ(window->getDrawableSize(), Size(900, 500)) << "the offscreen driver resized";
-    EXPECT_EQ(window->getViewRect().origin, Vec2(309, 0));
-    EXPECT_EQ(window->getViewRect().size, Size(281, 500));
-    EXPECT_EQ(d->getFrameSize(), Size(281, 500));
-    EXPECT_EQ(d->getVisibleSize(), Size(360, 640));
-    EXPECT_EQ(d->getVisibleOrigin(), Vec2(0, 0));
-    push(mouse(SDL_MOUSEBUTTONDOWN, 309, 0));
-    push(mouse(SDL_MOUSEBUTTONUP, 309, 0));
+    EXPECT_EQ(window->getViewRect().origin, Vec2(262, 0));
+    EXPECT_EQ(window->getViewRect().size, Size(375, 500));
+    EXPECT_EQ(changes, 1);
+    EXPECT_NEAR(d->getVisibleSize().height, 480, 1e-3);
+    EXPECT_NEAR(d->getVisibleOrigin().y, 80, 1e-3);
+    push(mouse(SDL_MOUSEBUTTONDOWN, 262, 0));
+    push(mouse(SDL_MOUSEBUTTONUP, 262, 0));
     window->pollEvents();
     ASSERT_EQ(seen_.size(), 2u);
     EXPECT_NEAR(seen_[0].at.x, 0, 0.01);
-    EXPECT_NEAR(seen_[0].at.y, 640, 1.0) << "the top of the kept area is on screen";
+    EXPECT_NEAR(seen_[0].at.y, 560, 1.0) << "the top of the visible area";
 
-    RefPtr<Scene> second = Scene::create();
-    EXPECT_EQ(window->getViewRect().origin, Vec2(262, 0));
-    EXPECT_EQ(window->getViewRect().size, Size(375, 500));
-    EXPECT_NEAR(d->getVisibleSize().height, 480, 1e-3) << "laid out for the window as it is";
-    d->replaceScene(second);
-    d->stepFrame(float(kFixedStep));
     SDL_SetWindowSize(sdl, 540, 960);
     window->pollEvents();
-    EXPECT_EQ(window->getViewRect().size, Size(540, 720)) << "3:4 kept in the tall window";
-    EXPECT_NEAR(d->getVisibleSize().height, 480, 1e-3);
+    EXPECT_EQ(window->getViewRect().size, Size(540, 960));
+    EXPECT_EQ(d->getVisibleSize(), Size(360, 640));
+    EXPECT_EQ(changes, 2);
 }
 
 // A landscape surface with the view held to 1:2: a 50×100 view centred in 200×100, bars of 75

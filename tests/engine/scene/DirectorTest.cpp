@@ -62,68 +62,30 @@ TEST_F(DirectorTest, NoBorderVisibleRectForScreenShapes) {
     }
 }
 
-// A window resized during play: the running scene keeps the area it was laid out for (its
-// score in a corner stays on screen), the view taking that shape with bars; the next scene is
-// fitted to the window afresh as it is made, before it reads the visible area. The owner here
-// stands in for a window: `freshView` is the view it fits within its bounds.
-TEST_F(DirectorTest, ASceneKeepsItsVisibleAreaThroughResizesUntilTheNextIsMade) {
+// The running scene hears each change of its visible area (a window resized, the window mode
+// switched), and only a change: a frame of the same shape at another size shows the same area.
+TEST_F(DirectorTest, AChangedVisibleAreaIsAnnouncedToTheRunningScene) {
     auto* d = Director::getInstance();
-    Size freshView{540, 960};
-    int refits = 0;
-    int owner = 0;
-    d->setViewOwner(&owner, [&] {
-        ++refits;
-        d->setFrameSize(freshView.width, freshView.height);
-    });
-    struct Release {
-        const void* owner;
-        ~Release() { Director::getInstance()->clearViewOwner(owner); }
-    } release{&owner};
-    auto expectVisible = [&](Size size, Vec2 origin, const char* when) {
-        SCOPED_TRACE(when);
-        EXPECT_NEAR(d->getVisibleSize().width, size.width, 0.01);
-        EXPECT_NEAR(d->getVisibleSize().height, size.height, 0.01);
-        EXPECT_NEAR(d->getVisibleOrigin().x, origin.x, 0.01);
-        EXPECT_NEAR(d->getVisibleOrigin().y, origin.y, 0.01);
+    d->setFrameSize(540, 960);
+    int heard = 0;
+    d->getEventDispatcher()->addCustomEventListener(Director::kViewChangedEvent,
+                                                    [&](EventCustom*) { ++heard; });
+    const struct {
+        Size frame;
+        int heard; // in all, after this frame
+        Size visible;
+    } steps[] = {
+        {{1080, 1920}, 0, {360, 640}}, // 9:16 again, larger
+        {{375, 500}, 1, {360, 480}},   // 3:4
+        {{750, 1000}, 1, {360, 480}},  // 3:4 again
+        {{274, 640}, 2, {274, 640}},   // about 9:21
     };
-
-    auto first = Scene::create();
-    EXPECT_EQ(refits, 1) << "fitted as it is made";
-    EXPECT_EQ(d->getKeptVisibleSize(), Size(360, 640));
-    d->replaceScene(first);
-    stepFrames(1);
-
-    // The window becomes 900x500 (a 375x500 view when fitted afresh): the owner gives the kept
-    // 9:16 shape instead, 281x500 with bars.
-    freshView = {375, 500};
-    d->setFrameSize(281, 500);
-    expectVisible({360, 640}, {0, 0}, "resized during the scene");
-    EXPECT_FLOAT_EQ(d->getFrameScaleX(), 281.0f / 360.0f) << "the whole area fits the frame";
-    const Vec2 topLeft = d->convertFrameToDesign({0, 0});
-    EXPECT_NEAR(topLeft.x, 0, 0.01);
-    EXPECT_GE(topLeft.y, 640) << "the top of the area is on screen";
-    EXPECT_LT(topLeft.y, 641);
-
-    // The next scene gets the window's own shape, 3:4 (cropped to 360x480), and keeps it.
-    auto second = Scene::create();
-    EXPECT_EQ(refits, 2);
-    expectVisible({360, 480}, {0, 80}, "the next scene");
-    EXPECT_NEAR(d->getKeptVisibleSize().height, 480, 1e-3);
-    d->replaceScene(second);
-    stepFrames(1);
-    d->setFrameSize(300, 1000);
-    expectVisible({360, 480}, {0, 80}, "the next scene, resized");
-
-    // Another owner's farewell changes nothing; once this one goes, the frame alone decides.
-    int other = 0;
-    d->clearViewOwner(&other);
-    EXPECT_NEAR(d->getKeptVisibleSize().height, 480, 1e-3);
-    d->clearViewOwner(&owner);
-    EXPECT_EQ(d->getKeptVisibleSize(), Size());
-    d->setFrameSize(1080, 2400);
-    expectVisible({288, 640}, {36, 0}, "no owner: the frame's own area");
-    Scene::create();
-    EXPECT_EQ(refits, 2) << "no owner to refit";
+    for (const auto& s : steps) {
+        d->setFrameSize(s.frame.width, s.frame.height);
+        EXPECT_EQ(heard, s.heard) << s.frame.width << "x" << s.frame.height;
+        EXPECT_NEAR(d->getVisibleSize().width, s.visible.width, 0.5);
+        EXPECT_NEAR(d->getVisibleSize().height, s.visible.height, 0.5);
+    }
 }
 
 TEST_F(DirectorTest, StoppedLoopStepsNothing) {

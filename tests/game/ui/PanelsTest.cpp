@@ -1,6 +1,7 @@
 // The screens over the menu and the game: the focus order of each screen, driving them with
 // keys (arrows, Enter, the back key), the settings reaching the store, its file and the audio
 // engine, and the desktop's leaderboard and achievements lists read from seeded files.
+#include "app/KivApplication.h"
 #include "app/KivIntro.h"
 #include "app/KivMenuMain.h"
 #include "data/Settings.h"
@@ -386,6 +387,27 @@ TEST_F(PanelsTest, DesktopListsShowTheSeededRecordsInOrder) {
     KivPanelRecords* empty = open(menu->leaderboardButton);
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->lines, std::vector<std::string>{"NO SCORES YET"});
+}
+
+// F11 or Alt+Enter in a window and the settings row are one setting: the switch the window
+// reports is saved at once (the next launch opens as the player left it), and a settings panel
+// open meanwhile shows it.
+TEST_F(PanelsTest, TheWindowsFullscreenKeysAndTheSettingsRowAreOneSetting) {
+    ASSERT_NE(startMenu(), nullptr);
+    KivPanelSettings* panel = KivPanelSettings::show();
+    ASSERT_NE(panel, nullptr);
+    orb::Label* value = panel->values[size_t(Row::Fullscreen)];
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->getString(), "OFF");
+    KivApplication app(KivApplication::FirstScene::Menu);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "into fullscreen" : "out of it");
+        app.didChangeFullscreen(on);
+        orb::stepFrames(1);
+        EXPECT_EQ(settings().isFullscreen(), on);
+        EXPECT_EQ(Kiv::Settings().isFullscreen(), on) << "saved";
+        EXPECT_EQ(value->getString(), on ? "ON" : "OFF");
+    }
 }
 
 // From a paused game: the overlay's settings button opens the panel over it; the panel takes
