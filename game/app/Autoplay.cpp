@@ -6,12 +6,21 @@
 // after game replays exactly.
 #include "app/Autoplay.h"
 
+#include "app/KivGameScene.h"
+#include "core/KivGame.h"
+#include "core/KivHero.h"
+
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
 
 namespace Kiv::Run {
 
-Autoplay::Autoplay(uint64_t seed) : state_(seed ^ 0x6a09e667f3bcc909ull) {}
+Autoplay::Autoplay(uint64_t seed, Style style, double reactionSec)
+    : state_(seed ^ 0x6a09e667f3bcc909ull), style_(style) {
+    if (style_ == Style::Dodge) dodge_ = std::make_unique<DodgePlayer>(reactionSec);
+}
+
+Autoplay::~Autoplay() = default;
 
 uint64_t Autoplay::nextRandom() {
     uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
@@ -89,6 +98,7 @@ void Autoplay::gameStarted(uint64_t frame) {
     if (phase_ == Phase::Tapping) pending_ = Pending::Tap;
     phase_ = Phase::Playing;
     holding_ = false;
+    if (dodge_) dodge_->reset();
     nextChange_ = frame + static_cast<uint64_t>(range(12, 40)); // a moment to get ready
 }
 
@@ -123,6 +133,10 @@ void Autoplay::step(uint64_t frame) {
     case Pending::None: break;
     }
     pending_ = Pending::None;
+    if (phase_ == Phase::Playing && dodge_) {
+        stepDodge(frame);
+        return;
+    }
     if (frame < nextChange_ || phase_ == Phase::Idle) return;
     if (phase_ != Phase::Playing) {
         stepPanel(frame);
@@ -146,6 +160,43 @@ void Autoplay::step(uint64_t frame) {
     release();
     holding_ = false;
     nextChange_ = frame + static_cast<uint64_t>(range(6, 60)); // 0.1 s to 1 s
+}
+
+void Autoplay::stepDodge(uint64_t frame) {
+    orb::Director* d = orb::Director::getInstance();
+    const KivGameScene* scene = KivGameScene::fromScene(d->getRunningScene());
+    const KivGame* game = scene ? scene->getGame() : nullptr;
+    dodge_->look(frame, game);
+    if (dodge_->shipGone()) {
+        // The ship is gone (hit): a person lets go, and plays the revived ship afresh.
+        if (holding_) release();
+        holding_ = false;
+        dodge_->reset();
+        return;
+    }
+    // A moment to get ready at the start of a game, as the wanderer has.
+    if (frame < nextChange_) return;
+    const DodgePlayer::Input want = dodge_->decide(frame);
+    const bool wantHold = want != DodgePlayer::Input::Stop;
+    const bool wantLeft = want == DodgePlayer::Input::Left;
+    if (wantHold == holding_ && (!holding_ || wantLeft == left_)) return;
+    if (!wantHold) {
+        release();
+        holding_ = false;
+        return;
+    }
+    if (!holding_) {
+        keys_ = range(0, 4) == 0; // now and then the arrow keys instead of a finger
+        left_ = wantLeft;
+        press(left_, true);
+        holding_ = true;
+        return;
+    }
+    // Turning round: a finger slides across the middle; on the keys the held arrow is let go
+    // and the other one pressed.
+    if (keys_) release();
+    left_ = wantLeft;
+    press(left_, keys_);
 }
 
 } // namespace Kiv::Run

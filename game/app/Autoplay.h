@@ -1,7 +1,9 @@
-// Autoplay: a simple built-in player for demos and soak runs. It holds the left or the right
-// half of the screen for a while, lets go for a while, now and then slides across the middle,
-// at intervals drawn from a random stream of its own, so the game's lrand48() sequence is left
-// untouched. Now and then it plays a hold with the arrow keys instead. When told that a game
+// Autoplay: the built-in player for demos, soak runs and balance figures. In a game it either
+// dodges (DodgePlayer chooses left, right or let go from what it saw a reaction time ago) or
+// wanders: holds the left or the right half of the screen for a while, lets go for a while, now
+// and then slides across the middle, at intervals drawn from a random stream of its own. Either
+// way the game's lrand48() sequence is left untouched. Now and then it plays a hold with the
+// arrow keys instead of a finger. When told that a game
 // ended, it lets go, looks at the end panel for a second or two and taps the replay button where
 // it was told it is, so a long run plays game after game; told that the main menu is up, it
 // taps play after a short pause; during the intro it waits.
@@ -11,15 +13,23 @@
 // is told. Main thread only.
 #pragma once
 
+#include "app/DodgePlayer.h"
+
 #include "base/Math.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Kiv::Run {
 
 class Autoplay {
 public:
-    explicit Autoplay(uint64_t seed);
+    // Dodge: plays to live (the default); Wander: the old aimless player some tests rely on.
+    enum class Style { Dodge, Wander };
+
+    explicit Autoplay(uint64_t seed, Style style = Style::Dodge,
+                      double reactionSec = DodgePlayer::kDefaultReactionSec);
+    ~Autoplay();
     // Delivers this step's touches (call once per fixed step, before the step).
     void step(uint64_t frame);
     // Next value of the player's own stream (splitmix64).
@@ -46,6 +56,8 @@ public:
 private:
     // A whole number in [lo, hi].
     int range(int lo, int hi);
+    // One step of the dodging player: look, decide, and send a change of input if there is one.
+    void stepDodge(uint64_t frame);
     // Holds (or, while holding, moves to) the left or right side: a touch or an arrow key.
     void press(bool left, bool began);
     // Lets go of the current side.
@@ -70,6 +82,8 @@ private:
     bool holding_ = false;
     bool left_ = true;
     bool keys_ = false; // this hold uses the arrow keys
+    Style style_;
+    std::unique_ptr<DodgePlayer> dodge_; // Dodge only
 };
 
 } // namespace Kiv::Run

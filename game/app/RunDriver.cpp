@@ -195,6 +195,7 @@ struct Session {
     std::unique_ptr<InputRecorder> recorder;
     std::unique_ptr<InputPlayer> player;
     std::unique_ptr<Autoplay> autoplay;
+    std::optional<int> startLevel; // --level
     bool wantRecorder = false;
     uint64_t screenshotFrame = UINT64_MAX;
     std::string screenshotPath;
@@ -208,6 +209,8 @@ struct Session {
         if (game && game != attachedGame) {
             game->attach(&events);
             ++games;
+            // The game has just set its level to 0; its first attack starts 0.4 s later.
+            if (startLevel) Kiv::GD::Shared::getInstance()->getStatic().level = *startLevel;
             if (autoplay) autoplay->gameStarted(nextFrame);
             if (KivBoss* boss = game->getBoss()) {
                 boss->setRunListener([this](Kiv::Abilities::Id id) {
@@ -405,8 +408,12 @@ RunResult runGame(const Options& options) {
     } else if (options.autoplay) {
         // A seeded or recorded run gets the player of its seed; a plain demo always the same.
         s.autoplay = std::make_unique<Autoplay>(
-            seeds->isFixed() ? static_cast<uint64_t>(seeds->next()) : uint64_t{0x5eed});
+            seeds->isFixed() ? static_cast<uint64_t>(seeds->next()) : uint64_t{0x5eed},
+            options.autoplayStyle == AutoplayStyle::Wander ? Autoplay::Style::Wander
+                                                           : Autoplay::Style::Dodge,
+            options.autoplayReactionSec);
     }
+    s.startLevel = options.level;
     s.events.onEvent = [&s](GameEvent e) { s.onEvent(e); };
     s.wantRecorder = !options.recordPath.empty();
     const bool reportWanted = options.wantReport || !options.reportPath.empty();

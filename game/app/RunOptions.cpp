@@ -124,8 +124,13 @@ std::string helpText() {
            "                      game keeps a portrait view inside it, with bars around\n"
            "  --start WHERE       intro, menu or game: the first scene (default: a window\n"
            "                      starts at the intro, headless and offscreen runs in a game)\n"
-           "  --autoplay          a built-in player holds and releases the screen halves,\n"
-           "                      presses replay when a game ends and play in the menu\n"
+           "  --autoplay [STYLE]  a built-in player plays through the screen halves and the\n"
+           "                      arrows, presses replay when a game ends and play in the\n"
+           "                      menu; STYLE dodge (default: watches the attacks and lives)\n"
+           "                      or wander (holds and lets go at random)\n"
+           "  --autoplay-reaction SECONDS\n"
+           "                      how late the dodging player reacts (default 0.2, 0 to 1)\n"
+           "  --level N           every game starts at level N (what the attacks make of it)\n"
            "  --ability A[,B...]  the boss plays only these attacks, in this order, in a loop\n"
            "                      (names below)\n"
            "  --quiet             no summary line at exit\n"
@@ -156,6 +161,26 @@ ParseStatus parseCommandLine(const std::vector<std::string>& args, Options& out,
             o.mode = Mode::Offscreen;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+            // The style is optional: only these two words are taken as it.
+            if (i + 1 < args.size() && (args[i + 1] == "dodge" || args[i + 1] == "wander"))
+                o.autoplayStyle =
+                    args[++i] == "dodge" ? AutoplayStyle::Dodge : AutoplayStyle::Wander;
+        } else if (a == "--level") {
+            long n = 0;
+            if (!value(v)) return ParseStatus::Error;
+            if (!parseLong(v, n) || n < 0 || n > 1000) {
+                error = "--level wants a whole number from 0 to 1000, not '" + v + "'";
+                return ParseStatus::Error;
+            }
+            o.level = static_cast<int>(n);
+        } else if (a == "--autoplay-reaction") {
+            double s = 0;
+            if (!value(v)) return ParseStatus::Error;
+            if (!parseDouble(v, s) || s < 0 || s > 1) {
+                error = "--autoplay-reaction wants seconds from 0 to 1, not '" + v + "'";
+                return ParseStatus::Error;
+            }
+            o.autoplayReactionSec = s;
         } else if (a == "--quiet") {
             o.quiet = true;
         } else if (a == "--verbose") {

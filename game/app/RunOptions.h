@@ -24,6 +24,9 @@ constexpr uint64_t kMaxFrames = uint64_t{60} * 60 * 60 * 24 * 365;
 // The largest --size side in pixels.
 constexpr int kMaxSizePx = 16384;
 
+// Which built-in player --autoplay brings.
+enum class AutoplayStyle { Dodge, Wander };
+
 struct FrameSize {
     int width = 0, height = 0;
 };
@@ -41,14 +44,18 @@ struct Options {
     std::optional<double> screenshotAtSec; // --at
     std::optional<FrameSize> size;         // --size WxH: the window or offscreen frame
     bool autoplay = false; // --autoplay: the built-in player holds the screen halves, replays
-    bool quiet = false;    // --quiet: no summary line at exit
-    bool verbose = false;  // --verbose: debug lines too (service calls, start-up)
+    AutoplayStyle autoplayStyle = AutoplayStyle::Wander; // --autoplay dodge | wander
+    double autoplayReactionSec = 0.2;                    // --autoplay-reaction
+    bool quiet = false;                                  // --quiet: no summary line at exit
+    bool verbose = false; // --verbose: debug lines too (service calls, start-up)
     // --start: where the run begins; none: a window at the intro, any other run in a game
     std::optional<Start> start;
     // Builds RunResult.report (and keeps the event lines it lists). In-process callers get it
     // unless they say otherwise; the command line asks for it only with --report, so a long run
     // of the executable keeps no line per event.
     bool wantReport = true;
+    // --level: every game of the run starts at this level (balance figures at a high level)
+    std::optional<int> level;
     // --ability: the boss plays these attacks in a loop instead of its shuffled lists
     std::vector<Kiv::Abilities::Id> abilities;
 };

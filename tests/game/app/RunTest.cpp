@@ -94,7 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"Start", {"--start", "menu", "--verbose"}, ParseStatus::Ok},
         ParseCase{"StartUnknown", {"--start", "title"}, ParseStatus::Error},
         ParseCase{"StartCapital", {"--start", "Intro"}, ParseStatus::Error},
-        ParseCase{"StartMissing", {"--start"}, ParseStatus::Error}),
+        ParseCase{"StartMissing", {"--start"}, ParseStatus::Error},
+        ParseCase{"AutoplayStyle", {"--autoplay", "wander", "--seed", "3"}, ParseStatus::Ok},
+        ParseCase{
+            "AutoplayReaction", {"--autoplay", "--autoplay-reaction", "0.3"}, ParseStatus::Ok},
+        ParseCase{"AutoplayReactionTooLong", {"--autoplay-reaction", "2"}, ParseStatus::Error},
+        ParseCase{"AutoplayReactionWord", {"--autoplay-reaction", "slow"}, ParseStatus::Error},
+        ParseCase{"Level", {"--level", "15"}, ParseStatus::Ok},
+        ParseCase{"LevelNegative", {"--level", "-1"}, ParseStatus::Error}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineValues, SecondsBecomeFixedSteps) {
@@ -537,34 +544,38 @@ TEST_F(RunTest, RunsReachTheEndPanelAndKeepTheBestScore) {
 }
 
 TEST_F(RunTest, ReplayReproducesTheRecordedReportByteForByte) {
-    // Without --seed the clock's seed goes into the recording; seed 19's player also uses the
-    // arrow keys and presses replay on two end panels within the run.
-    for (const std::optional<long> seed : {std::optional<long>{}, std::optional<long>{19}}) {
-        SCOPED_TRACE(seed ? "seed 19" : "clock seed");
-        Options rec = headless(900);
-        rec.autoplay = true;
-        rec.seed = seed;
-        rec.recordPath = dataDir + "/game.rec";
-        rec.reportPath = dataDir + "/recorded.json";
-        const RunResult a = runGame(rec);
-        ASSERT_EQ(a.exitCode, 0) << a.error;
+    // Without --seed the clock's seed goes into the recording; seed 19's wandering player also
+    // uses the arrow keys and presses replay on two end panels within the run. Both players.
+    using Kiv::Run::AutoplayStyle;
+    for (const AutoplayStyle style : {AutoplayStyle::Wander, AutoplayStyle::Dodge})
+        for (const std::optional<long> seed : {std::optional<long>{}, std::optional<long>{19}}) {
+            SCOPED_TRACE(seed ? "seed 19" : "clock seed");
+            SCOPED_TRACE(style == AutoplayStyle::Dodge ? "dodge" : "wander");
+            Options rec = headless(900);
+            rec.autoplay = true;
+            rec.autoplayStyle = style;
+            rec.seed = seed;
+            rec.recordPath = dataDir + "/game.rec";
+            rec.reportPath = dataDir + "/recorded.json";
+            const RunResult a = runGame(rec);
+            ASSERT_EQ(a.exitCode, 0) << a.error;
 
-        Options play = headless(0);
-        play.frames.reset(); // the recording's own length
-        play.replayPath = rec.recordPath;
-        play.reportPath = dataDir + "/replayed.json";
-        const RunResult b = runGame(play);
-        ASSERT_EQ(b.exitCode, 0) << b.error;
-        EXPECT_EQ(b.seed, a.seed);
-        EXPECT_EQ(slurp(play.reportPath), slurp(rec.reportPath)) << "seed " << a.seed;
-        EXPECT_NE(a.report.find("HeroStopped"), std::string::npos);
-        const std::string recording = slurp(rec.recordPath);
-        EXPECT_NE(recording.find(" touch-began "), std::string::npos);
-        if (seed) {
-            EXPECT_NE(recording.find(" key-down "), std::string::npos) << recording;
-            EXPECT_NE(a.report.find("\"games\": 3,"), std::string::npos) << a.report;
+            Options play = headless(0);
+            play.frames.reset(); // the recording's own length
+            play.replayPath = rec.recordPath;
+            play.reportPath = dataDir + "/replayed.json";
+            const RunResult b = runGame(play);
+            ASSERT_EQ(b.exitCode, 0) << b.error;
+            EXPECT_EQ(b.seed, a.seed);
+            EXPECT_EQ(slurp(play.reportPath), slurp(rec.reportPath)) << "seed " << a.seed;
+            EXPECT_NE(a.report.find("HeroStopped"), std::string::npos);
+            const std::string recording = slurp(rec.recordPath);
+            EXPECT_NE(recording.find(" touch-began "), std::string::npos);
+            if (seed && style == AutoplayStyle::Wander) {
+                EXPECT_NE(recording.find(" key-down "), std::string::npos) << recording;
+                EXPECT_NE(a.report.find("\"games\": 3,"), std::string::npos) << a.report;
+            }
         }
-    }
 }
 
 // A recording made with forced attacks replays them without --ability being given again.
