@@ -69,6 +69,12 @@ void measure(benchmark::State& state, const Window& window) {
                 }
             }
         }
+        if (watch.hit && !window.hitAllowed) {
+            state.SkipWithError("the ship was hit before the window: it would not measure the "
+                                "attack");
+            d->reset();
+            break;
+        }
         state.ResumeTiming();
 
         const uint64_t a0 = bench::allocationCount();
@@ -87,6 +93,10 @@ void measure(benchmark::State& state, const Window& window) {
         state.PauseTiming();
         hit = hit || watch.hit;
         d->reset();
+        if (watch.hit && !window.hitAllowed) {
+            state.SkipWithError("the ship was hit in the window: it would not measure the attack");
+            break;
+        }
         state.ResumeTiming();
     }
     Kiv::Abilities::Forced::getInstance()->clear();

@@ -7,6 +7,10 @@
 // frames only), peak_frame_allocs (the most in one frame), peak_draw_calls (the most draw calls
 // of one whole frame, everything on screen), and ship_hit (1 when the ship was hit before or in
 // the window: the figures then include the kill).
+//
+// A window measures the attack only while the ship is untouched: a hit before the window's end
+// (the game may end, the end panel would be timed instead) fails the benchmark with an error,
+// unless the window says the kill belongs to it.
 #pragma once
 
 #include "boss/AbilityNames.h"
@@ -20,6 +24,7 @@ struct Window {
     long seed = 1;
     double fromSec = 0; // after the attack's first start (0.4 s into the game)
     int frames = 60;
+    bool hitAllowed = false; // the window measures the kill too
 };
 
 // Runs the benchmark loop for `window`.
