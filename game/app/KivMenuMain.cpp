@@ -7,6 +7,7 @@
 // the scene, whichever goes first.
 #include "app/KivMenuMain.h"
 
+#include "app/KivDemo.h"
 #include "app/KivGameScene.h"
 #include "arena/KivBg.h"
 #include "data/GD.h"
@@ -235,10 +236,31 @@ void KivMenuMain::layout() {
 void KivMenuMain::onEnter() {
     orb::Layer::onEnter();
     viewWatch_.start([this] { layout(); });
+    // Any touch or key, wherever it goes (a panel over the menu too), restarts the idle time;
+    // it is only watched, never taken.
+    orb::EventDispatcher* ed = orb::Director::getInstance()->getEventDispatcher();
+    auto touches = orb::EventListenerTouchAllAtOnce::create();
+    touches->onTouchesBegan = [this](const std::vector<orb::Touch*>&, orb::Event*) {
+        idleSec_ = 0;
+    };
+    touches->onTouchesMoved = touches->onTouchesBegan;
+    auto keys = orb::EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](orb::KeyCode, orb::Event*) { idleSec_ = 0; };
+    ed->addEventListenerWithFixedPriority(touches.get(), KivDemo::kInputPriority);
+    ed->addEventListenerWithFixedPriority(keys.get(), KivDemo::kInputPriority);
+    idleTouches_ = touches.get();
+    idleKeys_ = keys.get();
+    idleSec_ = 0;
+    scheduleUpdate();
 }
 
 void KivMenuMain::onExit() {
     viewWatch_.stop();
+    orb::EventDispatcher* ed = orb::Director::getInstance()->getEventDispatcher();
+    if (idleTouches_) ed->removeEventListener(idleTouches_);
+    if (idleKeys_) ed->removeEventListener(idleKeys_);
+    idleTouches_ = idleKeys_ = nullptr;
+    unscheduleUpdate();
     orb::Layer::onExit();
 }
 
@@ -281,6 +303,18 @@ void KivMenuMain::dismissTapToStart() {
     // Not removed inside its own listener's call: hidden now, gone on the next step.
     overlay->setVisible(false);
     overlay->runAction(orb::removeSelf().get());
+}
+
+void KivMenuMain::update(float dt) {
+    idleSec_ += dt;
+    if (idleSec_ < KivDemo::kIdleSec) return;
+    idleSec_ = -1e9f; // once
+    runDemo();
+}
+
+void KivMenuMain::runDemo() {
+    if (auto scene = KivDemo::createScene())
+        orb::Director::getInstance()->replaceScene(scene.get());
 }
 
 void KivMenuMain::runGame() {

@@ -19,6 +19,7 @@
 
 class KivBg;
 namespace orb {
+class EventListener;
 class MenuFocus;
 class Sprite;
 } // namespace orb
@@ -89,6 +90,14 @@ public:
     // The character in the air (null between flights).
     orb::Node* flying = nullptr;
 
+    // Counts the time without input; after KivDemo::kIdleSec, a demo game plays itself.
+    void update(float dt) override;
+    // Replaces the running scene by a demo game (KivDemo), with no transition.
+    void runDemo();
+
 private:
     Kiv::UI::ViewWatch viewWatch_;
+    float idleSec_ = 0;
+    orb::EventListener* idleTouches_ = nullptr; // fixed-priority listeners, removed on exit
+    orb::EventListener* idleKeys_ = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include "app/Autoplay.h"
 #include "app/InputLog.h"
+#include "app/KivDemo.h"
 #include "app/KivApplication.h"
 #include "app/KivGameScene.h"
 #include "app/KivIntro.h"
@@ -237,6 +238,8 @@ struct Session {
             if (autoplay && menu->playButton)
                 autoplay->menuShown(step, menu->playButton->getParent()->convertToWorldSpace(
                                               menu->playButton->getPosition()));
+        } else if (KivDemo::fromScene(running)) {
+            name = "demo";
         } else if (KivGameScene::fromScene(running)) {
             name = "game";
         } else {

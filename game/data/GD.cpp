@@ -28,7 +28,20 @@ orb::Value GDSaved::get(const std::string& key) { return data_[key]; }
 
 void GDSaved::set(const std::string& key, const orb::Value& value) {
     data_[key] = value;
-    writeFile();
+    if (!held_) writeFile();
+}
+
+void GDSaved::holdWrites() {
+    if (held_) return;
+    beforeHold_ = data_;
+    held_ = true;
+}
+
+void GDSaved::releaseWrites() {
+    if (!held_) return;
+    data_ = std::move(beforeHold_);
+    beforeHold_.clear();
+    held_ = false;
 }
 
 void GDSaved::initGDFile() {

@@ -52,8 +52,17 @@ public:
     // Full path of the file: writable directory + "GD".
     static std::string filePath();
 
+    // A demo game: from here `set` changes only the values in memory and writes nothing, and
+    // `releaseWrites` puts back the values of this moment. Nested holds are one hold.
+    void holdWrites();
+    void releaseWrites();
+    bool writesHeld() const { return held_; }
+
 private:
     void writeFile();
+
+    bool held_ = false;
+    std::unordered_map<std::string, orb::Value> beforeHold_;
 
     SavedFile file_;
 
