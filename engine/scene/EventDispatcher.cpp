@@ -154,12 +154,13 @@ EventDispatcher::orderedListeners(EventListener::Kind a, EventListener::Kind b) 
     std::sort(nodeTied.begin(), nodeTied.end(), [&](const Tied& x, const Tied& y) {
         const bool xIn = x.begin != x.end, yIn = y.begin != y.end;
         if (xIn != yIn) return xIn;
-        const auto order = std::lexicographical_compare_three_way(
-            steps.begin() + static_cast<std::ptrdiff_t>(x.begin),
-            steps.begin() + static_cast<std::ptrdiff_t>(x.end),
-            steps.begin() + static_cast<std::ptrdiff_t>(y.begin),
-            steps.begin() + static_cast<std::ptrdiff_t>(y.end));
-        if (order != 0) return order > 0;
+        // Two one-way comparisons: the browser build's standard library has no three-way one.
+        const auto xb = steps.begin() + static_cast<std::ptrdiff_t>(x.begin);
+        const auto xe = steps.begin() + static_cast<std::ptrdiff_t>(x.end);
+        const auto yb = steps.begin() + static_cast<std::ptrdiff_t>(y.begin);
+        const auto ye = steps.begin() + static_cast<std::ptrdiff_t>(y.end);
+        if (std::lexicographical_compare(yb, ye, xb, xe)) return true;
+        if (std::lexicographical_compare(xb, xe, yb, ye)) return false;
         return x.l->order_ > y.l->order_;
     });
     std::sort(fixed.begin(), fixed.end(), [](const EventListener* x, const EventListener* y) {
