@@ -295,7 +295,7 @@ test('a phone (touch only, 3 device pixels per point) plays', async (t) => {
 });
 
 test('game steps keep up with real time in the busiest attack', async (t) => {
-  const { page } = await open(t, { args: '--ability Aim --start game' });
+  const { page } = await open(t, { args: '--ability Aim --level 15 --start game' });
   await waitFor(page, 'a game', (r) => sceneNames(r).includes('game') && r.frames > 60);
   const s0 = await page.evaluate(() => window.veltranix.stats());
   const t0 = Date.now();
@@ -303,7 +303,7 @@ test('game steps keep up with real time in the busiest attack', async (t) => {
   const s1 = await page.evaluate(() => window.veltranix.stats());
   const sec = (Date.now() - t0) / 1000;
   const steps = (s1.steps - s0.steps) / sec, draws = (s1.draws - s0.draws) / sec;
-  console.log(`budget: ${steps.toFixed(1)} steps/s, ${draws.toFixed(1)} drawn frames/s (--ability Aim, headless chromium, software GL)`);
+  console.log(`budget: ${steps.toFixed(1)} steps/s, ${draws.toFixed(1)} drawn frames/s (--ability Aim at level 15, headless chromium, software GL)`);
   assert.ok(steps > 30, `the game runs at ${steps.toFixed(1)} steps/s`);
 });
 
