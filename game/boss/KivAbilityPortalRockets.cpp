@@ -28,20 +28,7 @@ namespace {
 constexpr float kW = 360.0f;            // design width, the unit of every size
 constexpr float kDefaultOrbitW = 0.45f; // the game's orbit, when no ship is given
 constexpr double kPiD = std::numbers::pi;
-constexpr long kJitterChoices = 5; // launch delay and top speed: 0 .. 4 steps
-constexpr int kSpinTag = 0x5053;   // a portal's endless spin
-
-const KivAbilityRockets::Look& rocketLook() {
-    static const KivAbilityRockets::Look look{.skeleton = "rocket_4/Rocket_4_ske.json",
-                                              .atlas = "rocket_4/Rocket_4_tex.json",
-                                              .trailFadeSec = 0.3f,
-                                              .trailMinSegmentW = 0.012f,
-                                              .trailWidthShare = 0.45f,
-                                              .trailFastMode = false,
-                                              .anchor = std::nullopt};
-    return look;
-}
-
+constexpr int kSpinTag = 0x5053; // a portal's endless spin
 } // namespace
 
 // --- the portals -------------------------------------------------------------------------------
@@ -195,20 +182,10 @@ void KivAbilityPortalRockets::Portals::playRing(orb::Vec2 at) {
 
 // --- the attack --------------------------------------------------------------------------------
 
-KivAbilityPortalRockets::KivAbilityPortalRockets()
-    : factory(std::make_unique<orb::skeleton::SkeletonFactory>()) {}
-KivAbilityPortalRockets::~KivAbilityPortalRockets() = default;
-
 bool KivAbilityPortalRockets::init(KivHero* h) {
     if (!orb::Node::init()) return false;
     hero = h;
-    rocketRadius = kRocketRadiusW * kW;
-    const KivAbilityRockets::Look& look = rocketLook();
-    const bool haveArt = KivAbilityRockets::loadArt(*factory, look);
-    for (Rocket& r : rockets) {
-        r = KivAbilityRockets::buildRocket(*this, *factory, haveArt, look, rocketRadius);
-        KivAbilityRockets::buildSpeedUp(r, kSpeedUpSec);
-    }
+    volley.build(*this, kVolley);
     auto made = Portals::create(hero);
     if (!made) return false;
     addChild(made.get());
@@ -217,50 +194,27 @@ bool KivAbilityPortalRockets::init(KivHero* h) {
 }
 
 void KivAbilityPortalRockets::run() {
-    stopAllActions(); // nothing of an earlier run is still pending
-    for (Rocket& r : rockets)
-        KivAbilityRockets::resetRocket(r);
+    volley.reset(*this);
     portals->showPortals();
-    for (int i = 0; i < kRocketCount; ++i) {
-        rockets[static_cast<size_t>(i)].state = KivAbilityRockets::Waiting;
-        const long k = lrand48() % kJitterChoices;
-        const double wait = i * double(kLaunchGapSec) + double(k) * 0.25 * 0.088;
-        runAction(orb::sequence({orb::delayTime(wait), orb::callFunc([this, i] { launch(i); }),
-                                 orb::delayTime(kFlightSec), orb::callFunc([this, i] {
-                                     KivAbilityRockets::finishRocket(
-                                         *this, rockets[static_cast<size_t>(i)]);
-                                 })})
-                      .get());
-    }
+    volley.schedule(*this, kVolley, [this](std::size_t i) {
+        Kiv::RocketVolley::launchHoming(*this, volley[i], kVolley, kHoming);
+    });
     scheduleUpdate();
-}
-
-void KivAbilityPortalRockets::launch(int index) {
-    Rocket& r = rockets[static_cast<size_t>(index)];
-    KivAbilityRockets::launchRocket(*this, r, kLoopSec);
-    const long k = lrand48() % kJitterChoices;
-    const float m = kTopSpeedW * kW;
-    const float v = m + m * 0.08f * (static_cast<float>(k) * 0.25f);
-    KivAbilityRockets::speedUp(*this, r, 0.3f * v, v);
 }
 
 void KivAbilityPortalRockets::update(float dt) {
     portals->checkPortlas();
-    if (KivAbilityRockets::allDone<Rocket>(rockets)) {
+    if (volley.allDone()) {
         unscheduleUpdate();
         portals->hidePortals();
         endAbility();
         return;
     }
-    for (Rocket& r : rockets)
-        if (r.state == KivAbilityRockets::Flying)
-            KivAbilityRockets::steerRocket(*this, r, kTurnRate, dt);
+    volley.steer(*this, kHoming, dt);
 }
 
-bool KivAbilityPortalRockets::isHit() {
-    return KivAbilityRockets::hitFirst<Rocket>(*this, rockets, rocketRadius);
-}
+bool KivAbilityPortalRockets::isHit() { return volley.hitFirst(*this); }
 
 KivAbility::Touch KivAbilityPortalRockets::touchAt(orb::Vec2 shipPos) const {
-    return KivAbilityRockets::anyTouchesAt<Rocket>(*this, rockets, rocketRadius, shipPos);
+    return volley.touchAt(*this, shipPos);
 }

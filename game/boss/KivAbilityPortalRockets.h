@@ -3,15 +3,15 @@
 // comes out of the other (with a ring at each end and the "port" sound), and the rockets keep
 // chasing it; each rocket explodes 6 s after its launch unless it touches the ship first.
 //
-// The rockets are the records and steps of KivAbilityRockets with this attack's values; the
-// portals are the child node `Portals`, which does the teleport check when the ability's update
-// asks. Rockets, trails, portal displays and a small pool of rings are built once in `init` and
-// reused by every run; the ability and the portals own their animation factories, the node tree
-// owns the displays. A hidden (destroyed) ship is never teleported. Main thread; game time.
+// The rockets are a homing Kiv::RocketVolley with this attack's values; the portals are the
+// child node `Portals`, which does the teleport check when the ability's update asks. Rockets,
+// trails, portal displays and a small pool of rings are built once in `init` and reused by every
+// run; the volley and the portals own their animation factories, the node tree owns the
+// displays. A hidden (destroyed) ship is never teleported. Main thread; game time.
 #pragma once
 
 #include "boss/KivAbility.h"
-#include "boss/KivAbilityRockets.h"
+#include "boss/RocketVolley.h"
 
 #include <array>
 #include <memory>
@@ -22,7 +22,7 @@ class Pancake;
 
 class KivAbilityPortalRockets : public KivAbility {
 public:
-    using Rocket = KivAbilityRockets::Rocket;
+    using Rocket = Kiv::RocketVolley::Rocket;
 
     // The two portals: their displays sit at offsets from the boss centre, like the ability's.
     class Portals : public orb::Node {
@@ -93,22 +93,28 @@ public:
     };
 
     static constexpr int kRocketCount = 2;
-    static constexpr float kRocketRadiusW = 0.037f;
-    static constexpr float kLaunchGapSec = 1.1f;    // between the two launches
-    static constexpr float kJitterStepSec = 0.022f; // launch delay step (0.25 x 0.088 s), 0-4 times
-    static constexpr float kFlightSec = 6.0f;       // launch to finish
-    static constexpr float kLoopSec = 0.15f;        // one cycle of "loop" in flight
-    static constexpr float kTopSpeedW = 1.13f;      // W per second, before the 0-4 steps of 8 % / 4
-    static constexpr float kSpeedUpSec = 4.2f;      // from 0.3 x top speed to top speed
-    static constexpr float kTurnRate = 7.2f;        // homing term per second
+    static constexpr Kiv::RocketVolley::Def kVolley{
+        .look = {.skeleton = "rocket_4/Rocket_4_ske.json",
+                 .atlas = "rocket_4/Rocket_4_tex.json",
+                 .trailFadeSec = 0.3f,
+                 .trailMinSegmentW = 0.012f,
+                 .trailWidthShare = 0.45f,
+                 .trailFastMode = false,
+                 .anchor = std::nullopt},
+        .radiusW = 0.037f,
+        .launchGapSec = 1.1f,
+        .jitterStepSec = 0.25 * 0.088,
+        .flightSec = 6.0f,
+        .loopSec = 0.15f,
+        .speedUpSec = 4.2f,
+    };
+    static constexpr Kiv::RocketVolley::Homing kHoming{.topSpeedW = 1.13f, .turnRate = 7.2f};
+    static constexpr float kTurnRate = kHoming.turnRate;
 
     // Allocates and initialises the ability for `hero`; null when init fails.
     static orb::RefPtr<KivAbilityPortalRockets> createAbility(KivHero* hero) {
         return Kiv::Detail::createAbility<KivAbilityPortalRockets>(hero);
     }
-    KivAbilityPortalRockets();
-    ~KivAbilityPortalRockets() override;
-
     // Loads the rocket skeleton, builds both rockets and trails hidden, then the portals; false
     // only when a node cannot be made (missing art is logged once and leaves plain nodes).
     bool init(KivHero* hero) override;
@@ -123,15 +129,11 @@ public:
     // itself, closes the portals and ends the attack.
     void update(float dt) override;
 
-    const std::array<Rocket, kRocketCount>& getRockets() const { return rockets; }
-    float getRocketRadius() const { return rocketRadius; }
+    const std::array<Rocket, kRocketCount>& getRockets() const { return volley.get(); }
+    float getRocketRadius() const { return volley.radius(); }
     Portals* getPortals() const { return portals; }
 
 private:
-    void launch(int index);
-
-    float rocketRadius = 0;
-    std::unique_ptr<orb::skeleton::SkeletonFactory> factory;
-    std::array<Rocket, kRocketCount> rockets{};
+    Kiv::RocketVolley::Volley<Rocket, kRocketCount> volley;
     Portals* portals = nullptr; // child
 };

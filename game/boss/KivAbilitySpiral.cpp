@@ -8,42 +8,23 @@
 #include "boss/KivAbilitySpiral.h"
 
 #include "render/MotionStreak.h"
-#include "scene/Action.h"
-#include "skeleton/SkeletonFactory.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
 
+namespace Volley = Kiv::RocketVolley;
+
 namespace {
 constexpr float kW = 360.0f; // design width, the unit of every size
 constexpr double kPi = std::numbers::pi;
-constexpr long kJitterChoices = 5; // launch delay: 0 .. 4 steps
+constexpr float kPiF = std::numbers::pi_v<float>;
 } // namespace
-
-KivAbilitySpiral::KivAbilitySpiral()
-    : factory(std::make_unique<orb::skeleton::SkeletonFactory>()) {}
-KivAbilitySpiral::~KivAbilitySpiral() = default;
 
 bool KivAbilitySpiral::init(KivHero* h) {
     if (!orb::Node::init()) return false;
     hero = h;
-    rocketRadius = kRocketRadiusW * kW;
-    KivAbilityRockets::Look look;
-    look.skeleton = "rocket_2/Rocket_2_ske.json";
-    look.atlas = "rocket_2/Rocket_2_tex.json";
-    look.trailFadeSec = 0.6f;
-    look.trailMinSegmentW = 0.01f;
-    look.trailWidthShare = 0.65f;
-    look.trailFastMode = true;
-    look.anchor = orb::Vec2(0.5f, 0.0f); // the tail sits on the spiral, the nose points along it
-    const bool haveArt = KivAbilityRockets::loadArt(*factory, look);
-    for (Rocket& r : rockets) {
-        r = Rocket{};
-        static_cast<KivAbilityRockets::Rocket&>(r) =
-            KivAbilityRockets::buildRocket(*this, *factory, haveArt, look, rocketRadius);
-        KivAbilityRockets::buildSpeedUp(r, kFlightSec);
-    }
+    volley.build(*this, kVolley);
     return true;
 }
 
@@ -55,57 +36,42 @@ float KivAbilitySpiral::startAngle(int i, long a) {
 }
 
 void KivAbilitySpiral::run() {
-    stopAllActions(); // nothing of an earlier run is still pending
-    for (Rocket& r : rockets) {
-        KivAbilityRockets::resetRocket(r);
+    volley.reset(*this);
+    for (Rocket& r : volley.get())
         r.angle = 0;
-    }
     const long a = lrand48();
-    for (int i = 0; i < kRocketCount; ++i) {
-        rockets[static_cast<size_t>(i)].state = KivAbilityRockets::Waiting;
-        const float theta = startAngle(i, a);
-        const long k = lrand48() % kJitterChoices;
-        const double wait = i * double(kLaunchGapSec) + double(k) * 0.25 * 0.104;
-        runAction(orb::sequence(
-                      {orb::delayTime(wait), orb::callFunc([this, i, theta] { launch(i, theta); }),
-                       orb::delayTime(kFlightSec), orb::callFunc([this, i] {
-                           KivAbilityRockets::finishRocket(*this, rockets[static_cast<size_t>(i)]);
-                       })})
-                      .get());
-    }
+    volley.schedule(*this, kVolley,
+                    [this, a](std::size_t i) { launch(i, startAngle(static_cast<int>(i), a)); });
     scheduleUpdate();
 }
 
-void KivAbilitySpiral::launch(int index, float angle) {
-    Rocket& r = rockets[static_cast<size_t>(index)];
-    KivAbilityRockets::launchRocket(*this, r, kLoopSec);
+void KivAbilitySpiral::launch(std::size_t index, float angle) {
+    Rocket& r = volley[index];
+    Volley::launchRocket(*this, r, kVolley.loopSec);
     r.angle = angle;
-    const float pi = std::numbers::pi_v<float>;
-    KivAbilityRockets::speedUp(*this, r, kStartTurnsPi * pi, kEndTurnsPi * pi);
+    Volley::speedUp(*this, r, kStartTurnsPi * kPiF, kEndTurnsPi * kPiF);
 }
 
 void KivAbilitySpiral::update(float dt) {
-    if (KivAbilityRockets::allDone<Rocket>(rockets)) {
+    if (volley.allDone()) {
         unscheduleUpdate();
         endAbility();
         return;
     }
-    for (Rocket& r : rockets) {
-        if (r.state != KivAbilityRockets::Flying) continue;
+    for (Rocket& r : volley.get()) {
+        if (r.state != Volley::Flying) continue;
         r.angle += dt * r.speed;
         const orb::Vec2 p = r.display->getPosition();
         const float radius = std::sqrt(p.x * p.x + p.y * p.y) + kOutwardW * kW * dt;
         const orb::Vec2 next(radius * std::cos(r.angle), radius * std::sin(r.angle));
         r.display->setPosition(next);
         if (r.trail) r.trail->setPosition(next);
-        r.display->setRotation(-std::atan2(next.y, next.x) * 180.0f / std::numbers::pi_v<float>);
+        r.display->setRotation(-std::atan2(next.y, next.x) * 180.0f / kPiF);
     }
 }
 
-bool KivAbilitySpiral::isHit() {
-    return KivAbilityRockets::hitFirst<Rocket>(*this, rockets, rocketRadius);
-}
+bool KivAbilitySpiral::isHit() { return volley.hitFirst(*this); }
 
 KivAbility::Touch KivAbilitySpiral::touchAt(orb::Vec2 shipPos) const {
-    return KivAbilityRockets::anyTouchesAt<Rocket>(*this, rockets, rocketRadius, shipPos);
+    return volley.touchAt(*this, shipPos);
 }

@@ -3,47 +3,49 @@
 // while its distance from the centre grows at a constant rate, so it crosses the ship's orbit
 // once; 5.7 s after its launch it explodes. A rocket touching the ship is put out instead.
 //
-// The rocket record, its build, launch, finish and hit steps are the rockets attack's
-// (KivAbilityRockets); only the flight differs. The eight rockets and trails are built once in
-// `init` as hidden children and reused by every run; timed steps run as action sequences on
-// the ability node, the spiral motion in its per-frame update. The ability owns its animation
-// factory; the node tree owns the displays and trails. Main thread; game time.
+// The volley (records, build, schedule, hit tests) is Kiv::RocketVolley's; only the flight
+// differs. The eight rockets and trails are built once in `init` as hidden children and reused
+// by every run; the spiral motion runs in the per-frame update. Main thread; game time.
 #pragma once
 
 #include "boss/KivAbility.h"
-#include "boss/KivAbilityRockets.h"
+#include "boss/RocketVolley.h"
 
 #include <array>
-#include <memory>
-
-namespace orb::skeleton {
-class SkeletonFactory;
-}
 
 class KivAbilitySpiral : public KivAbility {
 public:
-    // The rockets attack's record; `speed` is the angular speed here (radians per second) and
-    // `dir`, set at launch, does not steer.
-    struct Rocket : KivAbilityRockets::Rocket {
+    // The volley's record; `speed` is the angular speed here (radians per second) and `dir`, set
+    // at launch, does not steer.
+    struct Rocket : Kiv::RocketVolley::Rocket {
         float angle = 0; // polar angle around the boss centre, radians
     };
 
     static constexpr int kRocketCount = 8;
-    static constexpr float kRocketRadiusW = 0.04f;
-    static constexpr float kLaunchGapSec = 1.3f;    // between two rockets' launches
-    static constexpr float kJitterStepSec = 0.026f; // launch delay step (0.25 x 0.104 s), 0-4 times
-    static constexpr float kFlightSec = 5.7f;       // launch to finish
-    static constexpr float kLoopSec = 0.3f;         // one cycle of "loop" in flight
-    static constexpr float kStartTurnsPi = 0.725f;  // angular speed at launch, x pi rad/s
-    static constexpr float kEndTurnsPi = 1.45f;     // angular speed at the finish, x pi rad/s
-    static constexpr float kOutwardW = 0.114f;      // distance gained per second, W
+    static constexpr Kiv::RocketVolley::Def kVolley{
+        .look = {.skeleton = "rocket_2/Rocket_2_ske.json",
+                 .atlas = "rocket_2/Rocket_2_tex.json",
+                 .trailFadeSec = 0.6f,
+                 .trailMinSegmentW = 0.01f,
+                 .trailWidthShare = 0.65f,
+                 .trailFastMode = true,
+                 // The tail sits on the spiral, the nose points along it.
+                 .anchor = orb::Vec2(0.5f, 0.0f)},
+        .radiusW = 0.04f,
+        .launchGapSec = 1.3f,
+        .jitterStepSec = 0.25 * 0.104,
+        .flightSec = 5.7f,
+        .loopSec = 0.3f,
+        .speedUpSec = 5.7f, // the angular speed grows over the whole flight
+    };
+    static constexpr float kStartTurnsPi = 0.725f; // angular speed at launch, x pi rad/s
+    static constexpr float kEndTurnsPi = 1.45f;    // angular speed at the finish, x pi rad/s
+    static constexpr float kOutwardW = 0.114f;     // distance gained per second, W
 
     // Allocates and initialises the ability for `hero`; null when init fails.
     static orb::RefPtr<KivAbilitySpiral> createAbility(KivHero* hero) {
         return Kiv::Detail::createAbility<KivAbilitySpiral>(hero);
     }
-    KivAbilitySpiral();
-    ~KivAbilitySpiral() override;
 
     // Loads the rocket skeleton and builds the eight rockets and trails, hidden; true (missing
     // art is logged once and leaves plain nodes, so the attack still plays).
@@ -60,15 +62,13 @@ public:
     // the attack.
     void update(float dt) override;
 
-    const std::array<Rocket, kRocketCount>& getRockets() const { return rockets; }
-    float getRocketRadius() const { return rocketRadius; }
+    const std::array<Rocket, kRocketCount>& getRockets() const { return volley.get(); }
+    float getRocketRadius() const { return volley.radius(); }
     // The angle rocket `i` leaves at for a base draw `a` (radians, not reduced to one turn).
     static float startAngle(int i, long a);
 
 private:
-    void launch(int index, float angle);
+    void launch(std::size_t index, float angle);
 
-    float rocketRadius = 0;
-    std::unique_ptr<orb::skeleton::SkeletonFactory> factory;
-    std::array<Rocket, kRocketCount> rockets{};
+    Kiv::RocketVolley::Volley<Rocket, kRocketCount> volley;
 };

@@ -4,9 +4,9 @@
 // events go to a spy, and to a second one that notes the frame of each. Textures are preloaded as
 // the intro does; the level starts at 0.
 //
-// `step` advances the Director by fixed 1/60 s frames; `play` also moves the ship as the game
-// layer does and polls `isHit()` as the boss does, counting the attack's frames. Nothing reads
-// the clock; a test seeds lrand48 itself (`seedFirst`).
+// `step` advances the Director by fixed 1/60 s frames (`stepUntil` until a condition holds); `play`
+// also moves the ship as the game layer does and polls `isHit()` as the boss does, counting the
+// attack's frames. Nothing reads the clock; a test seeds lrand48 itself (`seedFirst`).
 #pragma once
 
 #include "core/KivHero.h"
@@ -96,6 +96,16 @@ protected:
             ++playFrame;
             orb::Director::getInstance()->stepFrame(kDt);
         }
+    }
+
+    // Steps until `done` holds; returns the frames stepped (fails after `limit`).
+    template <class Done> int stepUntil(Done done, int limit = 2000) {
+        for (int frames = 1; frames <= limit; ++frames) {
+            step();
+            if (done()) return frames;
+        }
+        ADD_FAILURE() << "condition not reached in " << limit << " frames";
+        return limit;
     }
 
     // Runs the ability as the boss would, then steps the frame that carries the call: a call

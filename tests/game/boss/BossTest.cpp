@@ -292,13 +292,13 @@ TEST_F(BossTest, NoAttackIsAskedAboutHitsWhileTheShipIsNotActive) {
     ASSERT_NE(rockets, nullptr);
     const KivAbilityRockets::Rocket& first = rockets->getRockets()[0];
     boss->run();
-    while (first.state != KivAbilityRockets::Flying && frame < 120)
+    while (first.state != Kiv::RocketVolley::Flying && frame < 120)
         step();
-    ASSERT_EQ(first.state, KivAbilityRockets::Flying);
+    ASSERT_EQ(first.state, Kiv::RocketVolley::Flying);
     hero->showHero();
     int blinking = 0;
     while (spy.count(GameEvent::HeroHit) == 0 && blinking < 200) {
-        EXPECT_EQ(first.state, KivAbilityRockets::Flying) << "asked while inactive";
+        EXPECT_EQ(first.state, Kiv::RocketVolley::Flying) << "asked while inactive";
         first.display->setPosition(hero->getPosition() - bossAt);
         step();
         ++blinking;
@@ -307,7 +307,7 @@ TEST_F(BossTest, NoAttackIsAskedAboutHitsWhileTheShipIsNotActive) {
     EXPECT_GE(blinking, 90);
     EXPECT_LE(blinking, 92);
     EXPECT_TRUE(hero->isActive());
-    EXPECT_EQ(first.state, KivAbilityRockets::Done);
+    EXPECT_EQ(first.state, Kiv::RocketVolley::Done);
     EXPECT_EQ(spy.count(GameEvent::HeroHit), 1);
     EXPECT_EQ(spy.events.back().payload.int_value(), 0);
     step(10);

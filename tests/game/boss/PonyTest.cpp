@@ -47,15 +47,6 @@ template <class Want> long seedWhere(int count, Want want) {
 
 class PonyTest : public AbilityStage<KivAbilityPony> {
 protected:
-    // Steps until `done` holds; returns the frames stepped (fails after `limit`).
-    template <class Done> int stepUntil(Done done, int limit = 2000) {
-        for (int frames = 1; frames <= limit; ++frames) {
-            step();
-            if (done()) return frames;
-        }
-        ADD_FAILURE() << "condition not reached in " << limit << " frames";
-        return limit;
-    }
     const KivAbilityPony::Pony& pony(int i) const { return ability->getPonies()[i]; }
     orb::Vec2 orbitPoint(long j) const {
         return orb::Vec2(static_cast<float>(kOrbitRadius * std::cos(j * kPi / 4)),

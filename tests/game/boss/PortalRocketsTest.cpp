@@ -38,14 +38,6 @@ protected:
         return n;
     }
     int portSounds() const { return playsOf("sounds/port.ogg"); }
-    template <class Done> int stepUntil(Done done, int limit = 1200) {
-        for (int frames = 1; frames <= limit; ++frames) {
-            step();
-            if (done()) return frames;
-        }
-        ADD_FAILURE() << "condition not reached in " << limit << " frames";
-        return limit;
-    }
     // Runs with a seed whose portal draw gives `portalDraw` (a mod 10), the ship parked at
     // `shipDeg` standing still.
     void runWithPortalsAt(long portalDraw, double shipDeg) {
@@ -60,7 +52,7 @@ protected:
 TEST_F(PortalRocketsTest, BuiltOnceHiddenWithThePortalsAfterTheRockets) {
     EXPECT_FLOAT_EQ(ability->getRocketRadius(), 0.037f * kW);
     for (const Rocket& r : ability->getRockets()) {
-        EXPECT_EQ(r.state, KivAbilityRockets::Done);
+        EXPECT_EQ(r.state, Kiv::RocketVolley::Done);
         ASSERT_NE(r.armature, nullptr) << "the rocket skeleton is missing from the assets";
         EXPECT_FALSE(r.display->isVisible());
         ASSERT_NE(r.trail, nullptr);
@@ -243,7 +235,7 @@ TEST_F(PortalRocketsTest, AHiddenShipIsNotTeleported) {
 // frame, and the first of them reaches the ship on the far side.
 TEST_F(PortalRocketsTest, RocketsKeepHomingOnTheShipAfterItJumped) {
     runWithPortalsAt(0, 90); // portals at 0 and 180 degrees, the ship standing at the top
-    stepUntil([&] { return rocket(0).state == KivAbilityRockets::Flying; });
+    stepUntil([&] { return rocket(0).state == Kiv::RocketVolley::Flying; });
     step(20);
     ASSERT_GT(rocket(0).dir.y, 0.99f) << "heading for the ship at the top";
     parkShip(portalAt(0));
@@ -258,7 +250,7 @@ TEST_F(PortalRocketsTest, RocketsKeepHomingOnTheShipAfterItJumped) {
         const orb::Vec2 d = rocket(0).dir;
         const orb::Vec2 p = rocket(0).display->getPosition();
         play(1);
-        if (rocket(0).state != KivAbilityRockets::Flying) break;
+        if (rocket(0).state != Kiv::RocketVolley::Flying) break;
         const orb::Vec2 n = rocket(0).dir;
         const double turn = std::acos(std::clamp(double(d.x * n.x + d.y * n.y), -1.0, 1.0));
         EXPECT_LE(turn, maxTurn + 1e-6) << "frame " << f;
@@ -274,7 +266,7 @@ TEST_F(PortalRocketsTest, RocketsKeepHomingOnTheShipAfterItJumped) {
     EXPECT_TRUE(sawFullTurn);
     ASSERT_GT(firstHitFrame, 0) << "the rocket found the ship after its jump";
     EXPECT_LT(dist(shipInAbility(), portalAt(1)), 1e-3f);
-    EXPECT_EQ(rocket(0).state, KivAbilityRockets::Done);
+    EXPECT_EQ(rocket(0).state, Kiv::RocketVolley::Done);
 }
 
 // Our replay of the draws: the portals' angle, one per rocket for its launch delay, then one
@@ -294,8 +286,8 @@ TEST_F(PortalRocketsTest, LaunchTimesAndTopSpeedsFollowTheDrawsInTheirOrder) {
                 std::remainder(portalDeg(portalDraw) * kPi / 180.0, 2 * kPi), 1e-4);
     int frame = 0;
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(rocket(i).state, KivAbilityRockets::Waiting);
-        frame += stepUntil([&] { return rocket(i).state == KivAbilityRockets::Flying; });
+        EXPECT_EQ(rocket(i).state, Kiv::RocketVolley::Waiting);
+        frame += stepUntil([&] { return rocket(i).state == Kiv::RocketVolley::Flying; });
         EXPECT_NEAR(frame / 60.0, i * 1.1 + delayDraw[i] * 0.25 * 0.088, 1.01 / 60.0) << i;
     }
     step();
@@ -310,7 +302,7 @@ TEST_F(PortalRocketsTest, LaunchTimesAndTopSpeedsFollowTheDrawsInTheirOrder) {
 
 TEST_F(PortalRocketsTest, ReachIsTheTwoRadiiInclusive) {
     runWithPortalsAt(0, 90);
-    stepUntil([&] { return rocket(0).state == KivAbilityRockets::Flying; });
+    stepUntil([&] { return rocket(0).state == Kiv::RocketVolley::Flying; });
     const float reach = (0.037f + 0.03f) * kW;
     const orb::Vec2 ship = shipInAbility();
     rocket(0).display->setPosition(ship + orb::Vec2(reach * 1.001f, 0));
@@ -323,36 +315,15 @@ TEST_F(PortalRocketsTest, ReachIsTheTwoRadiiInclusive) {
     EXPECT_EQ(spy.count(GameEvent::Boom), 1) << "only the other rocket explodes";
 }
 
-// Untouched, each rocket explodes where it is 6 s after its launch (a boom of 0.5 with sound and
-// its shake, then a shake of 0.16 for 0.4 s), and the attack ends once, 7.1 s to 7.2 s after
-// run(). While the portals close nothing is teleported.
-TEST_F(PortalRocketsTest, UntouchedRocketsExplodeAfterSixSecondsAndTheAttackEndsOnce) {
+// Once the attack has ended the closing portals send the ship nowhere (the untouched finishes
+// and the single end: RocketVolleyTest).
+TEST_F(PortalRocketsTest, ClosedPortalsSendNowhere) {
     runWithPortalsAt(2, portalDeg(2) + 60);
-    const int frames = stepUntil([&] { return spy.count(GameEvent::AbilityEnd) == 1; });
-    EXPECT_GE(frames, static_cast<int>(7.1 * 60));
-    EXPECT_LE(frames, static_cast<int>(7.2 * 60) + 2);
-    ASSERT_EQ(spy.events.size(), 2u * 3u + 1u);
-    for (int i = 0; i < 2; ++i) {
-        const LoggedEvent& boom = spy.events[static_cast<size_t>(3 * i)];
-        ASSERT_EQ(boom.event, GameEvent::Boom);
-        EXPECT_FLOAT_EQ(boom.payload["size"].float_value(), 0.5f);
-        EXPECT_TRUE(boom.payload["soundOn"].bool_value());
-        const orb::Vec2 at = bossAt + rocket(i).display->getPosition();
-        EXPECT_NEAR(boom.payload["x"].float_value(), at.x, 1e-2f);
-        EXPECT_NEAR(boom.payload["y"].float_value(), at.y, 1e-2f);
-        EXPECT_EQ(spy.events[static_cast<size_t>(3 * i + 1)].event, GameEvent::Shake);
-        const LoggedEvent& shake = spy.events[static_cast<size_t>(3 * i + 2)];
-        ASSERT_EQ(shake.event, GameEvent::Shake);
-        EXPECT_FLOAT_EQ(shake.payload["force"].float_value(), 0.16f);
-        EXPECT_FLOAT_EQ(shake.payload["dt"].float_value(), 0.4f);
-    }
-    EXPECT_EQ(spy.events.back().event, GameEvent::AbilityEnd);
+    stepUntil([&] { return spy.count(GameEvent::AbilityEnd) == 1; });
     parkShip(portalAt(0));
     step(600);
     EXPECT_LT(dist(shipInAbility(), portalAt(0)), 1e-3f) << "closed portals send nowhere";
     EXPECT_EQ(portSounds(), 0);
-    EXPECT_EQ(spy.count(GameEvent::AbilityEnd), 1);
-    EXPECT_FALSE(ability->isHit());
 }
 
 // The boss starts the next run 0.4 s after an end, as the portals finish closing; a run at any
@@ -375,11 +346,11 @@ TEST_F(PortalRocketsTest, ANewRunOpensThePortalsWhateverTheCloseOrTheLastRunLeft
         EXPECT_EQ(spy.count(GameEvent::Boom), 2);
     }
     runWithPortalsAt(6, portalDeg(6) + 90);
-    stepUntil([&] { return rocket(1).state == KivAbilityRockets::Flying; });
+    stepUntil([&] { return rocket(1).state == Kiv::RocketVolley::Flying; });
     spy.events.clear();
     runAbility();
     for (const Rocket& r : ability->getRockets()) {
-        EXPECT_EQ(r.state, KivAbilityRockets::Waiting);
+        EXPECT_EQ(r.state, Kiv::RocketVolley::Waiting);
         EXPECT_FALSE(r.display->isVisible());
     }
     stepUntil([&] { return spy.count(GameEvent::AbilityEnd) == 1; });

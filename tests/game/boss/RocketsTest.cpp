@@ -1,6 +1,7 @@
 // The rockets attack under a stand-in boss: launch times and top speeds from the draws in their
-// order, the homing step, the finish with its explosion and shakes, the hit test that puts out
-// only the first touching rocket, the single end, and a run that restarts an unfinished one.
+// order, the homing step (the tie-break of a rocket heading exactly away included), the hit test
+// that puts out only the first touching rocket, and a run that restarts an unfinished one (the
+// untouched finishes and the end: RocketVolleyTest).
 #include "boss/KivAbilityPortalRockets.h"
 #include "boss/KivAbilityRockets.h"
 #include "game/boss/AbilityStage.h"
@@ -26,17 +27,8 @@ protected:
     int flying() const {
         int n = 0;
         for (const Rocket& r : ability->getRockets())
-            n += r.state == KivAbilityRockets::Flying ? 1 : 0;
+            n += r.state == Kiv::RocketVolley::Flying ? 1 : 0;
         return n;
-    }
-    // Frames stepped after runAbility() until `done` holds (fails after `limit`).
-    template <class Done> int stepUntil(Done done, int limit = 1200) {
-        for (int frames = 1; frames <= limit; ++frames) {
-            step();
-            if (done()) return frames;
-        }
-        ADD_FAILURE() << "condition not reached in " << limit << " frames";
-        return limit;
     }
     // Puts rocket `i` on the ship (ability coordinates).
     void onShip(int i) { rocket(i).display->setPosition(hero->getPosition() - bossAt); }
@@ -45,7 +37,7 @@ protected:
 TEST_F(RocketsTest, BuiltOnceHiddenAndDoneWithTheirTrailsBelow) {
     EXPECT_FLOAT_EQ(ability->getRocketRadius(), 0.04f * kW);
     for (const Rocket& r : ability->getRockets()) {
-        EXPECT_EQ(r.state, KivAbilityRockets::Done);
+        EXPECT_EQ(r.state, Kiv::RocketVolley::Done);
         EXPECT_FALSE(r.display->isVisible());
         ASSERT_NE(r.armature, nullptr) << "the rocket skeleton is missing from the assets";
         ASSERT_NE(r.trail, nullptr);
@@ -72,11 +64,11 @@ TEST_F(RocketsTest, LaunchTimesAndTopSpeedsFollowTheDrawsInTheirOrder) {
     runAbility();
     EXPECT_EQ(flying(), 0);
     for (const Rocket& r : ability->getRockets())
-        EXPECT_EQ(r.state, KivAbilityRockets::Waiting);
+        EXPECT_EQ(r.state, Kiv::RocketVolley::Waiting);
 
     int frame = 0;
     for (int i = 0; i < 4; ++i) {
-        frame += stepUntil([&] { return rocket(i).state == KivAbilityRockets::Flying; });
+        frame += stepUntil([&] { return rocket(i).state == Kiv::RocketVolley::Flying; });
         const double want = i * 1.3 + delayDraw[i] * 0.25 * 0.104;
         EXPECT_NEAR(frame / 60.0, want, 1.01 / 60.0) << "rocket " << i;
         EXPECT_TRUE(rocket(i).display->isVisible());
@@ -94,7 +86,7 @@ TEST_F(RocketsTest, LaunchTimesAndTopSpeedsFollowTheDrawsInTheirOrder) {
 TEST_F(RocketsTest, SpeedsUpFromThirtyPercentEasedIn) {
     parkShipAtDeg(200);
     runAbility();
-    stepUntil([&] { return rocket(0).state == KivAbilityRockets::Flying; });
+    stepUntil([&] { return rocket(0).state == Kiv::RocketVolley::Flying; });
     // Exponential-in: barely faster than the start after half the time.
     step(1);
     const float start = rocket(0).speed;
@@ -107,7 +99,6 @@ TEST_F(RocketsTest, SpeedsUpFromThirtyPercentEasedIn) {
     EXPECT_GE(top, 1.3f * kW);
 }
 
-// Each frame a rocket moves along the heading it had before the frame and then turns towards
 // A ship parked straight above, below or beside the boss is flown at along an axis; once a
 // rocket has passed through it (a blinking or destroyed ship cannot be hit) it heads exactly
 // away, the turn term is exactly zero, and it flew on off the screen. It must curve back
@@ -117,10 +108,11 @@ TEST_F(RocketsTest, ARocketFlyingExactlyAwayFromTheShipCurvesBack) {
     const struct {
         const char* attack;
         float turnRate, speedW, flightSec;
-    } attacks[] = {{"Rockets", KivAbilityRockets::kTurnRate, KivAbilityRockets::kTopSpeedW,
-                    KivAbilityRockets::kFlightSec},
-                   {"PortalRockets", KivAbilityPortalRockets::kTurnRate,
-                    KivAbilityPortalRockets::kTopSpeedW, KivAbilityPortalRockets::kFlightSec}};
+    } attacks[] = {{"Rockets", KivAbilityRockets::kHoming.turnRate,
+                    KivAbilityRockets::kHoming.topSpeedW, KivAbilityRockets::kVolley.flightSec},
+                   {"PortalRockets", KivAbilityPortalRockets::kHoming.turnRate,
+                    KivAbilityPortalRockets::kHoming.topSpeedW,
+                    KivAbilityPortalRockets::kVolley.flightSec}};
     auto node = orb::Node::create(); // the rocket's display, in the attack's space
     ability->addChild(node.get());
     for (const auto& a : attacks) {
@@ -131,7 +123,7 @@ TEST_F(RocketsTest, ARocketFlyingExactlyAwayFromTheShipCurvesBack) {
             parkShip(at);
             Rocket r;
             r.display = node.get();
-            r.state = KivAbilityRockets::Flying;
+            r.state = Kiv::RocketVolley::Flying;
             r.speed = a.speedW * kW;
             r.dir = at * (1.0f / 162.0f);
             node->setPosition(at * 1.1f); // just past the ship, heading on away from it
@@ -139,7 +131,7 @@ TEST_F(RocketsTest, ARocketFlyingExactlyAwayFromTheShipCurvesBack) {
             bool wentAway = false;
             for (int f = 0; f < int(a.flightSec * 60); ++f) {
                 const orb::Vec2 d = r.dir;
-                KivAbilityRockets::steerRocket(*ability, r, a.turnRate, 1.0f / 60.0f);
+                Kiv::RocketVolley::steerRocket(*ability, r, a.turnRate, 1.0f / 60.0f);
                 const double turn =
                     std::acos(std::clamp(double(d.x * r.dir.x + d.y * r.dir.y), -1.0, 1.0));
                 // At most asin(rate x dt): the term is added before normalising.
@@ -154,11 +146,12 @@ TEST_F(RocketsTest, ARocketFlyingExactlyAwayFromTheShipCurvesBack) {
     }
 }
 
+// Each frame a rocket moves along the heading it had before the frame and then turns towards
 // the ship by at most 4.5 x dt (before normalising), its nose on the new heading.
 TEST_F(RocketsTest, HomesWithABoundedTurnMovingAlongTheOldHeading) {
     parkShipAtDeg(-60);
     runAbility();
-    stepUntil([&] { return rocket(0).state == KivAbilityRockets::Flying; });
+    stepUntil([&] { return rocket(0).state == Kiv::RocketVolley::Flying; });
     EXPECT_EQ(rocket(0).display->getPosition(), orb::Vec2());
     const orb::Vec2 toShip = hero->getPosition() - bossAt;
     const double startAngle = std::atan2(toShip.y, toShip.x);
@@ -171,7 +164,7 @@ TEST_F(RocketsTest, HomesWithABoundedTurnMovingAlongTheOldHeading) {
         const orb::Vec2 d = rocket(0).dir;
         const float v = rocket(0).speed;
         step();
-        if (rocket(0).state != KivAbilityRockets::Flying) break;
+        if (rocket(0).state != Kiv::RocketVolley::Flying) break;
         const orb::Vec2 q = rocket(0).display->getPosition();
         EXPECT_NEAR(q.x, p.x + d.x * v / 60.0f, 1e-3f) << "frame " << f;
         EXPECT_NEAR(q.y, p.y + d.y * v / 60.0f, 1e-3f) << "frame " << f;
@@ -194,14 +187,14 @@ TEST_F(RocketsTest, OnlyTheFirstTouchingRocketInListOrderIsPutOut) {
     onShip(1);
     onShip(0);
     EXPECT_TRUE(ability->isHit());
-    EXPECT_EQ(rocket(0).state, KivAbilityRockets::Done);
+    EXPECT_EQ(rocket(0).state, Kiv::RocketVolley::Done);
     EXPECT_FALSE(rocket(0).display->isVisible());
     EXPECT_FALSE(rocket(0).trail->isVisible());
     EXPECT_EQ(rocket(0).trail->getPosition(), orb::Vec2());
-    EXPECT_EQ(rocket(1).state, KivAbilityRockets::Flying) << "the other keeps flying";
+    EXPECT_EQ(rocket(1).state, Kiv::RocketVolley::Flying) << "the other keeps flying";
     EXPECT_TRUE(rocket(1).display->isVisible());
     EXPECT_TRUE(ability->isHit());
-    EXPECT_EQ(rocket(1).state, KivAbilityRockets::Done);
+    EXPECT_EQ(rocket(1).state, Kiv::RocketVolley::Done);
     EXPECT_FALSE(ability->isHit());
     EXPECT_EQ(spy.count(GameEvent::Boom), 0) << "a hit is no explosion";
 }
@@ -216,47 +209,6 @@ TEST_F(RocketsTest, ReachIsTheTwoRadiiInclusive) {
     EXPECT_FALSE(ability->isHit());
     rocket(0).display->setPosition(ship + orb::Vec2(0, -reach * 0.999f));
     EXPECT_TRUE(ability->isHit());
-}
-
-// Without hits every rocket explodes where it is 5 s after its launch (a boom of 0.5 with
-// sound, its shake, then a shake of 0.16), and the attack ends once, about 9 s after run().
-TEST_F(RocketsTest, UntouchedRocketsExplodeAfterFiveSecondsAndTheAttackEndsOnce) {
-    parkShipAtDeg(150);
-    runAbility();
-    int frames = 0;
-    while (spy.count(GameEvent::AbilityEnd) == 0 && frames < 700) {
-        step();
-        ++frames;
-    }
-    EXPECT_GE(frames, static_cast<int>(8.9 * 60));
-    EXPECT_LE(frames, static_cast<int>(9.0 * 60) + 2);
-    ASSERT_EQ(spy.events.size(), 4u * 3u + 1u);
-    for (int i = 0; i < 4; ++i) {
-        const LoggedEvent& boom = spy.events[static_cast<size_t>(3 * i)];
-        ASSERT_EQ(boom.event, GameEvent::Boom);
-        EXPECT_FLOAT_EQ(boom.payload["size"].float_value(), 0.5f);
-        EXPECT_TRUE(boom.payload["soundOn"].bool_value());
-        // Where the rocket flew to (a finished rocket stays put), in game-layer coordinates.
-        const orb::Vec2 at = bossAt + rocket(i).display->getPosition();
-        EXPECT_GT(rocket(i).display->getPosition().length(), 0.45f * kW) << "it flew";
-        EXPECT_NEAR(boom.payload["x"].float_value(), at.x, 1e-2f);
-        EXPECT_NEAR(boom.payload["y"].float_value(), at.y, 1e-2f);
-        const LoggedEvent& shake1 = spy.events[static_cast<size_t>(3 * i + 1)];
-        const LoggedEvent& shake2 = spy.events[static_cast<size_t>(3 * i + 2)];
-        ASSERT_EQ(shake1.event, GameEvent::Shake);
-        ASSERT_EQ(shake2.event, GameEvent::Shake);
-        EXPECT_FLOAT_EQ(shake1.payload["force"].float_value(), 0.5f);
-        EXPECT_FLOAT_EQ(shake2.payload["force"].float_value(), 0.16f);
-        EXPECT_FLOAT_EQ(shake2.payload["dt"].float_value(), 0.4f);
-    }
-    EXPECT_EQ(spy.events.back().event, GameEvent::AbilityEnd);
-    for (const Rocket& r : ability->getRockets()) {
-        EXPECT_FALSE(r.display->isVisible());
-        EXPECT_FALSE(r.trail->isVisible());
-    }
-    step(600);
-    EXPECT_EQ(spy.count(GameEvent::AbilityEnd), 1);
-    EXPECT_FALSE(ability->isHit());
 }
 
 TEST_F(RocketsTest, AHitRocketLeavesNoExplosionWhenItsTimeIsUp) {
@@ -277,7 +229,7 @@ TEST_F(RocketsTest, RunningAgainRestartsAnUnfinishedRunWithoutItsLeftovers) {
     runAbility();
     EXPECT_EQ(flying(), 0);
     for (const Rocket& r : ability->getRockets()) {
-        EXPECT_EQ(r.state, KivAbilityRockets::Waiting);
+        EXPECT_EQ(r.state, Kiv::RocketVolley::Waiting);
         EXPECT_FALSE(r.display->isVisible());
         EXPECT_EQ(r.display->getPosition(), orb::Vec2());
     }

@@ -44,7 +44,7 @@ protected:
         for (int frame = 1; frame <= limit && f.endFrame < 0; ++frame) {
             std::array<bool, kN> wasFlying{};
             for (int i = 0; i < kN; ++i)
-                wasFlying[i] = rocket(i).state == KivAbilityRockets::Flying;
+                wasFlying[i] = rocket(i).state == Kiv::RocketVolley::Flying;
             step();
             for (int i = 0; i < kN; ++i) {
                 // A rocket moves from the frame after its launch, and once more in the frame
@@ -52,7 +52,7 @@ protected:
                 if (wasFlying[i]) {
                     f.path[i].push_back(rocket(i).display->getPosition());
                     f.speed[i].push_back(rocket(i).speed);
-                } else if (rocket(i).state == KivAbilityRockets::Flying) {
+                } else if (rocket(i).state == Kiv::RocketVolley::Flying) {
                     f.launchFrame[i] = frame;
                 }
             }
@@ -65,7 +65,7 @@ protected:
 TEST_F(SpiralTest, BuiltOnceHiddenAndDoneWithFastTrailsBelow) {
     EXPECT_FLOAT_EQ(ability->getRocketRadius(), 0.04f * kW);
     for (const Rocket& r : ability->getRockets()) {
-        EXPECT_EQ(r.state, KivAbilityRockets::Done);
+        EXPECT_EQ(r.state, Kiv::RocketVolley::Done);
         EXPECT_FALSE(r.display->isVisible());
         ASSERT_NE(r.armature, nullptr) << "the rocket_2 skeleton is missing from the assets";
         EXPECT_EQ(r.display->getAnchorPoint(), orb::Vec2(0.5f, 0.0f));
@@ -80,9 +80,9 @@ TEST_F(SpiralTest, BuiltOnceHiddenAndDoneWithFastTrailsBelow) {
 }
 
 // Launch times from the delay draws that follow the base draw, one per rocket in list order;
-// each rocket finishes 5.7 s after its launch with an explosion of 0.5 with sound (and its
-// shake) and a shake of 0.16; the attack ends once, in the first frame all eight are done.
-TEST_F(SpiralTest, LaunchesFollowTheDrawsAndEachRocketExplodesAfterItsFlight) {
+// each rocket finishes 5.7 s after its launch, and the attack ends in the first frame all eight
+// are done (the explosions and the single end: RocketVolleyTest).
+TEST_F(SpiralTest, LaunchesFollowTheDrawsAndEachRocketFliesFiveSevenSeconds) {
     parkShipAtDeg(-90); // never polled here: no rocket is put out
     srand48(31);
     lrand48(); // the base angle
@@ -92,7 +92,7 @@ TEST_F(SpiralTest, LaunchesFollowTheDrawsAndEachRocketExplodesAfterItsFlight) {
     srand48(31);
     runAbility();
     for (const Rocket& r : ability->getRockets())
-        EXPECT_EQ(r.state, KivAbilityRockets::Waiting);
+        EXPECT_EQ(r.state, Kiv::RocketVolley::Waiting);
     const Flights f = fly();
 
     for (int i = 0; i < kN; ++i) {
@@ -105,30 +105,6 @@ TEST_F(SpiralTest, LaunchesFollowTheDrawsAndEachRocketExplodesAfterItsFlight) {
     EXPECT_LE(f.endFrame, lastFinish + 1);
     EXPECT_GE(f.endFrame / 60.0, 14.8 - 1.0 / 60.0);
     EXPECT_LE(f.endFrame / 60.0, 14.9 + 1.0 / 60.0);
-
-    ASSERT_EQ(spy.events.size(), kN * 3u + 1u);
-    for (int i = 0; i < kN; ++i) {
-        const LoggedEvent& boom = spy.events[static_cast<size_t>(3 * i)];
-        ASSERT_EQ(boom.event, GameEvent::Boom);
-        EXPECT_FLOAT_EQ(boom.payload["size"].float_value(), 0.5f);
-        EXPECT_TRUE(boom.payload["soundOn"].bool_value());
-        const orb::Vec2 at = bossAt + f.path[i].back();
-        EXPECT_NEAR(boom.payload["x"].float_value(), at.x, 1e-2f) << "rocket " << i;
-        EXPECT_NEAR(boom.payload["y"].float_value(), at.y, 1e-2f) << "rocket " << i;
-        EXPECT_EQ(spy.events[static_cast<size_t>(3 * i + 1)].event, GameEvent::Shake);
-        const LoggedEvent& shake = spy.events[static_cast<size_t>(3 * i + 2)];
-        ASSERT_EQ(shake.event, GameEvent::Shake);
-        EXPECT_FLOAT_EQ(shake.payload["force"].float_value(), 0.16f);
-        EXPECT_FLOAT_EQ(shake.payload["dt"].float_value(), 0.4f);
-    }
-    EXPECT_EQ(spy.events.back().event, GameEvent::AbilityEnd);
-    for (const Rocket& r : ability->getRockets()) {
-        EXPECT_FALSE(r.display->isVisible());
-        EXPECT_FALSE(r.trail->isVisible());
-    }
-    step(900);
-    EXPECT_EQ(spy.count(GameEvent::AbilityEnd), 1);
-    EXPECT_FALSE(ability->isHit());
 }
 
 // Every rocket gains 0.114 W of distance per second whatever its angular speed, so distance is
@@ -212,21 +188,21 @@ TEST_F(SpiralTest, StartAnglesFollowTheBaseDrawAndPairsFlyTheSamePath) {
 TEST_F(SpiralTest, OnlyTheFirstTouchingRocketIsPutOutAndItNeverExplodes) {
     parkShipAtDeg(90);
     runAbility();
-    ASSERT_TRUE(playUntil([&] { return rocket(1).state == KivAbilityRockets::Flying; }, 200));
+    ASSERT_TRUE(playUntil([&] { return rocket(1).state == Kiv::RocketVolley::Flying; }, 200));
     const orb::Vec2 ship = shipInAbility();
     const float reach = ability->getRocketRadius() + hero->getCollisionRadius();
     rocket(1).display->setPosition(ship + orb::Vec2(0, reach * 0.999f));
     rocket(0).display->setPosition(ship + orb::Vec2(reach * 1.001f, 0));
     EXPECT_TRUE(ability->isHit());
-    EXPECT_EQ(rocket(1).state, KivAbilityRockets::Done);
+    EXPECT_EQ(rocket(1).state, Kiv::RocketVolley::Done);
     EXPECT_FALSE(rocket(1).display->isVisible());
     EXPECT_FALSE(rocket(1).trail->isVisible());
     EXPECT_EQ(rocket(1).trail->getPosition(), orb::Vec2());
-    EXPECT_EQ(rocket(0).state, KivAbilityRockets::Flying) << "just out of reach";
+    EXPECT_EQ(rocket(0).state, Kiv::RocketVolley::Flying) << "just out of reach";
     rocket(0).display->setPosition(ship);
     rocket(2).display->setPosition(ship); // still waiting: not in play
     EXPECT_TRUE(ability->isHit());
-    EXPECT_EQ(rocket(0).state, KivAbilityRockets::Done);
+    EXPECT_EQ(rocket(0).state, Kiv::RocketVolley::Done);
     EXPECT_FALSE(ability->isHit());
     EXPECT_GT(fly().endFrame, 0);
     EXPECT_EQ(spy.count(GameEvent::Boom), kN - 2);
@@ -255,7 +231,7 @@ TEST_F(SpiralTest, RunningAgainRestartsAnUnfinishedRunWithoutItsLeftovers) {
     step(200);
     runAbility();
     for (const Rocket& r : ability->getRockets()) {
-        EXPECT_EQ(r.state, KivAbilityRockets::Waiting);
+        EXPECT_EQ(r.state, Kiv::RocketVolley::Waiting);
         EXPECT_FALSE(r.display->isVisible());
         EXPECT_EQ(r.display->getPosition(), orb::Vec2());
     }
