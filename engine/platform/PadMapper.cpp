@@ -16,7 +16,9 @@ KeyCode PadMapper::keyFor(Button button) {
     case Button::LeftShoulder: return KeyCode::LeftArrow;
     case Button::DpadRight:
     case Button::RightShoulder: return KeyCode::RightArrow;
-    default: return KeyCode::None;
+    // A button with no meaning of its own is still somebody at the controls (it ends the menu's
+    // demo, dismisses "TAP TO START"): a key with no name, as unnamed keyboard keys are.
+    default: return KeyCode::Other;
     }
 }
 

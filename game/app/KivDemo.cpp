@@ -20,6 +20,8 @@
 #include "scene/EventDispatcher.h"
 #include "ui/KivGameUI.h"
 
+#include <vector>
+
 namespace {
 constexpr const char* kDemoName = "veltranix.demo";
 constexpr const char* kFont = "fonts/TitilliumWeb-Black.ttf";
@@ -59,6 +61,9 @@ orb::RefPtr<orb::Scene> KivDemo::createScene() {
     demo->guard_ = std::move(guard);
     demo->setName(kDemoName);
     demo->game_ = layer->getGame();
+    layer->dropSteerHint();
+    // After the HUD among the game's observers: its end panel exists when the demo hears the end.
+    if (demo->game_) demo->game_->attach(demo.get());
     layer->addChild(demo.get(), 1000);
     return scene;
 }
@@ -124,20 +129,30 @@ void KivDemo::onInput(orb::Event* event) {
 void KivDemo::end() {
     if (ending_) return;
     ending_ = true;
+    // Nothing of the demo game moves, saves or sends again before the menu replaces it; only
+    // then are the guards lifted, so the menu reads the player's own best score and its calls
+    // reach the services.
+    if (orb::Node* layer = getParent()) {
+        layer->walk([](orb::Node* n) {
+            n->stopAllActions();
+            n->pause();
+        });
+    }
+    if (game_) std::erase(game_->observers, static_cast<KivObserver*>(this));
+    guard_.reset();
     if (auto menu = KivMenuMain::createScene())
         orb::Director::getInstance()->replaceScene(menu.get());
 }
 
+void KivDemo::onNotify(GameEvent event, json98::Json) {
+    if (event != GameEvent::GameEnd || ending_) return;
+    KivGameScene* layer = dynamic_cast<KivGameScene*>(getParent());
+    if (KivGameUI* ui = layer ? layer->getUI() : nullptr) ui->setVisible(false);
+    end();
+}
+
 void KivDemo::update(float) {
     if (!game_ || ending_) return;
-    // The game ended (its HUD has built the end panel): back to the menu without it.
-    KivGameScene* layer = dynamic_cast<KivGameScene*>(getParent());
-    KivGameUI* ui = layer ? layer->getUI() : nullptr;
-    if (ui && ui->endMenu.replay) {
-        ui->setVisible(false);
-        end();
-        return;
-    }
     const uint64_t frame = frame_++;
     player_->look(frame, game_);
     const KivHero* hero = game_->getHero();

@@ -8,9 +8,13 @@
 // when it ends) and every platform service call is dropped (no best score, stars, scores list,
 // achievements, leaderboard, analytics or ads). Sound follows the player's settings. The demo is
 // a child node of the game scene's layer and owns its player, its label and its input listeners;
-// the guards last from before the game scene is built until the demo node leaves the tree.
+// the guards last from before the game scene is built until the demo ends, when the demo game is
+// frozen first, so the menu that follows is built with the player's own data and services.
 // Fixed steps; main thread only.
 #pragma once
+
+#include "core/KivObserver.h"
+#include "json98/Json.h"
 
 #include "scene/Node.h"
 
@@ -28,7 +32,7 @@ namespace Kiv::Run {
 class DodgePlayer;
 }
 
-class KivDemo : public orb::Node {
+class KivDemo : public orb::Node, public KivObserver {
 public:
     static constexpr float kIdleSec = 20.0f;      // on the menu before the demo starts
     static constexpr float kLabelBlinkSec = 1.0f; // one blink of "DEMO"
@@ -45,10 +49,16 @@ public:
 
     void onEnter() override;
     void onExit() override;
-    // Looks and steers, once per step before the game moves; at the game's end, leaves.
+    // Looks and steers, once per step before the game moves.
     void update(float dt) override;
-    // Leaves for the main menu (once).
+    // The game's end (heard after the HUD has built its panel): the panel is hidden and the demo
+    // leaves in the same step.
+    void onNotify(GameEvent event, json98::Json payload) override;
+    // Leaves for the main menu (once): freezes the demo game, lifts the guards, then builds the
+    // menu.
     void end();
+    // The demo is over and the menu is on its way.
+    bool isEnding() const { return ending_; }
 
     class Guard;
 

@@ -104,6 +104,12 @@ bool KivGameScene::init() {
     return true;
 }
 
+void KivGameScene::dropSteerHint() {
+    if (!hint_) return;
+    hint_->removeFromParent();
+    hint_ = nullptr;
+}
+
 void KivGameScene::onNotify(GameEvent event, json98::Json) {
     // The hint hears the ship's events through this scene (no payload of theirs matters), so the
     // game's observer list stays as designed.

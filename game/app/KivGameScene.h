@@ -63,6 +63,9 @@ public:
     KivPauseUI* getPauseUI() const { return pauseUI_; }
     // How to steer, in a player's first games (null once they have steered enough).
     KivSteerHint* getSteerHint() const { return hint_; }
+    // Takes the hint away before the scene runs (a demo: nobody there to teach, and the time it
+    // would save is nobody's).
+    void dropSteerHint();
     // The KivGameScene layer of `scene` (null when it holds none).
     static KivGameScene* fromScene(orb::Scene* scene);
 

@@ -8,8 +8,8 @@
 
 #include "app/Autoplay.h"
 #include "app/InputLog.h"
-#include "app/KivDemo.h"
 #include "app/KivApplication.h"
+#include "app/KivDemo.h"
 #include "app/KivGameScene.h"
 #include "app/KivIntro.h"
 #include "app/KivMenuMain.h"
@@ -187,7 +187,7 @@ struct Session {
     uint64_t nextFrame = 0; // the step that input arriving now belongs to
     double gameTime = 0;
     KivGame* attachedGame = nullptr;
-    int games = 0;   // game scenes that ran (a replay press builds one more)
+    int games = 0;   // game scenes that ran, demos aside (a replay press builds one more)
     int revives = 0; // stars spent on revives
     EventLog events{&nextFrame};
     std::vector<std::string> abilityRuns; // {"frame":N,"name":"..."} per attack started
@@ -204,12 +204,12 @@ struct Session {
 
     // Hooks the event log onto the running game, once per game layer.
     void attachToRunningGame() {
-        KivGameScene* scene =
-            KivGameScene::fromScene(orb::Director::getInstance()->getRunningScene());
+        orb::Scene* running = orb::Director::getInstance()->getRunningScene();
+        KivGameScene* scene = KivGameScene::fromScene(running);
         KivGame* game = scene ? scene->getGame() : nullptr;
         if (game && game != attachedGame) {
             game->attach(&events);
-            ++games;
+            if (!KivDemo::fromScene(running)) ++games; // a demo is nobody's game
             // The game has just set its level to 0; its first attack starts 0.4 s later.
             if (startLevel) Kiv::GD::Shared::getInstance()->getStatic().level = *startLevel;
             if (autoplay) autoplay->gameStarted(nextFrame);

@@ -1,7 +1,8 @@
 // PadMapper: game controllers as the keyboard the game already knows. The D-pad, the left stick
 // (past a dead zone) and the shoulder buttons steer like the arrow keys, A is Enter, B is the
-// back key, Start is the Pause key. Pure logic, no SDL: the window feeds it button and axis
-// changes per controller and it reports key presses and releases.
+// back key, Start is the Pause key; every other button is the key with no name (Other). Pure logic,
+// no SDL: the window feeds it button and axis changes per controller and it reports key presses and
+// releases.
 //
 // A key is pressed when its first source goes down and released when its last one lets go, so
 // a D-pad and a stick held the same way, or two controllers, never release each other's key. The
@@ -42,7 +43,7 @@ public:
     using Emit = std::function<void(KeyCode key, bool pressed)>;
     explicit PadMapper(Emit emit) : emit_(std::move(emit)) {}
 
-    // The key a button stands for (KeyCode::None for buttons the game does not use).
+    // The key a button stands for (KeyCode::Other for buttons the game gives no meaning).
     static KeyCode keyFor(Button button);
 
     void button(int pad, Button button, bool pressed);

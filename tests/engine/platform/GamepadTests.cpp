@@ -31,6 +31,7 @@ std::string name(KeyCode k) {
     case KeyCode::Enter: return "enter";
     case KeyCode::Back: return "back";
     case KeyCode::Pause: return "pause";
+    case KeyCode::Other: return "other";
     default: return "key" + std::to_string(int(k));
     }
 }
@@ -63,7 +64,9 @@ TEST(PadMapper, InputsBecomeKeys) {
         {"shoulders steer",
          {press(B::LeftShoulder), release(B::LeftShoulder), press(B::RightShoulder)},
          {"+left", "-left", "+right"}},
-        {"unused buttons", {press(B::Back), press(B::Other)}, {}},
+        {"buttons with no meaning are one key with no name",
+         {press(B::Back), press(B::Other), release(B::Back), release(B::Other)},
+         {"+other", "-other"}},
         {"stick inside the dead zone", {stick(A::LeftX, 9000), stick(A::LeftY, -15999)}, {}},
         {"stick past it and back",
          {stick(A::LeftX, 20000), stick(A::LeftX, 12000), stick(A::LeftX, 9000)},
