@@ -8,6 +8,7 @@
 #include "app/KivGameScene.h"
 #include "app/KivIntro.h"
 #include "app/KivMenuMain.h"
+#include "data/Design.h"
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
 #include "data/Settings.h"
@@ -23,7 +24,8 @@
 #include <memory>
 
 namespace {
-constexpr float kDesignW = 360, kDesignH = 640;
+using Kiv::kH;
+using Kiv::kW;
 constexpr float kSmallW = 480, kSmallH = 320;
 constexpr float kMediumW = 1024, kMediumH = 768;
 constexpr float kLargeW = 2048, kLargeH = 1536;
@@ -33,9 +35,9 @@ KivApplication::KivApplication(FirstScene first) : first_(first) {}
 KivApplication::~KivApplication() = default;
 
 float KivApplication::contentScaleForFrameHeight(float h) {
-    if (h > kMediumH) return std::min(kLargeH / kDesignH, kLargeW / kDesignW);
-    if (h > kSmallH) return std::min(kMediumH / kDesignH, kMediumW / kDesignW);
-    return std::min(kSmallH / kDesignH, kSmallW / kDesignW);
+    if (h > kMediumH) return std::min(kLargeH / kH, kLargeW / kW);
+    if (h > kSmallH) return std::min(kMediumH / kH, kMediumW / kW);
+    return std::min(kSmallH / kH, kSmallW / kW);
 }
 
 void KivApplication::initGLContextAttrs() {
@@ -49,7 +51,7 @@ void KivApplication::initGLContextAttrs() {
 bool KivApplication::launch() {
     orb::Director* director = orb::Director::getInstance();
     director->setAnimationInterval(orb::kFixedStep);
-    director->setDesignResolutionSize(kDesignW, kDesignH, orb::ResolutionPolicy::NoBorder);
+    director->setDesignResolutionSize(kW, kH, orb::ResolutionPolicy::NoBorder);
     director->setContentScaleFactor(contentScaleForFrameHeight(director->getFrameSize().height));
 
     Kiv::GD::Shared::getInstance()->getConst().settings = Kiv::GD::GameSettings::load();

@@ -7,6 +7,7 @@
 #include "app/KivIntro.h"
 
 #include "app/KivMenuMain.h"
+#include "data/Design.h"
 #include "data/KivGameSounds.h"
 #include "data/Textures.h"
 
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr float kDesignW = 360;
+using Kiv::kW;
 constexpr orb::Color4B kBackground{9, 0, 14, 255};
 constexpr int kTagLogo = 1, kTagGhostA = 2, kTagGhostB = 3;
 
@@ -112,7 +113,7 @@ bool KivIntro::init() {
 }
 
 void KivIntro::startGhostEffect() {
-    const float d = kDesignW * 0.1f * kGhostOffsetFactor;
+    const float d = kW * 0.1f * kGhostOffsetFactor;
     struct Jitter {
         int tag;
         orb::Vec2 moves[4];

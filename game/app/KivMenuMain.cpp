@@ -10,6 +10,7 @@
 #include "app/KivDemo.h"
 #include "app/KivGameScene.h"
 #include "arena/KivBg.h"
+#include "data/Design.h"
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
 #include "data/Textures.h"
@@ -40,9 +41,9 @@
 
 namespace {
 
-constexpr float kDesignW = 360;
-constexpr float kM = kDesignW / 9;                       // m
-constexpr float kGlitchOffset = kDesignW * 0.1f * 0.07f; // k
+using Kiv::kW;
+constexpr float kM = kW / 9;                       // m
+constexpr float kGlitchOffset = kW * 0.1f * 0.07f; // k
 constexpr orb::Color3B kRed{255, 0, 100}, kBlue{0, 100, 255};
 constexpr const char* kFontBlack = "fonts/TitilliumWeb-Black.ttf";
 
@@ -361,7 +362,7 @@ void KivMenuMain::flight() {
     const orb::Size v = d->getVisibleSize();
 
     const bool pony = (lrand48() & 1) != 0;
-    const float size = kDesignW * 0.1f * (pony ? 3.0f : 1.3f);
+    const float size = kW * 0.1f * (pony ? 3.0f : 1.3f);
     const long r = lrand48() % 4;
     const float yBase = o.y + (float(r) / 3.0f) * v.height;
     const orb::Vec2 from(o.x - 2 * size, yBase - 0.25f * v.height);

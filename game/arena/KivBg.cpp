@@ -9,6 +9,7 @@
 // unchanged (one log line). Emitters use their own generators, never lrand48.
 #include "arena/KivBg.h"
 
+#include "data/Design.h"
 #include "data/GD.h"
 #include "data/Textures.h"
 
@@ -23,8 +24,8 @@
 #include <cmath>
 
 namespace {
-constexpr double kW = 360.0;                             // design width, the unit of sizes
-constexpr float kU = static_cast<float>(kW * 0.1 * 0.1); // one hundredth of the design width
+using Kiv::kWd;
+constexpr float kU = static_cast<float>(kWd * 0.1 * 0.1); // one hundredth of the design width
 constexpr orb::Color3B kLevelUpTop{2, 192, 166};
 constexpr orb::Color3B kGlowBottom{153, 20, 76}; // the HUD's slow-motion line colour
 } // namespace
@@ -58,7 +59,7 @@ bool KivBg::init() {
     addChild(gradient_);
 
     // A line one tenth of the design width above the top edge, across the visible width.
-    const orb::Vec2 e(o.x + 0.5f * v.width, static_cast<float>(o.y + v.height + kW * 0.1));
+    const orb::Vec2 e(o.x + 0.5f * v.width, static_cast<float>(o.y + v.height + kWd * 0.1));
     const orb::Vec2 across(0.5f * v.width, 0);
     orb::Texture* star = Kiv::Textures::get(Kiv::Textures::ID::PsStar);
     orb::Texture* line = Kiv::Textures::get(Kiv::Textures::ID::PsLine);
@@ -129,7 +130,7 @@ void KivBg::layout() {
     gradient_->setContentSize(orb::Size(1.3f * v.width, 1.3f * v.height));
     gradient_->setPosition(o.x - 0.15f * v.width, o.y - 0.15f * v.height);
     // A line one tenth of the design width above the top edge, across the visible width.
-    const orb::Vec2 e(o.x + 0.5f * v.width, static_cast<float>(o.y + v.height + kW * 0.1));
+    const orb::Vec2 e(o.x + 0.5f * v.width, static_cast<float>(o.y + v.height + kWd * 0.1));
     for (orb::ParticleSystem* ps : {stars_[0], stars_[1], stars_[2], streaks_}) {
         if (!ps) continue;
         orb::EmitterDef def = ps->getDef();

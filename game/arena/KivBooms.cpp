@@ -8,6 +8,7 @@
 #include "arena/KivBooms.h"
 
 #include "arena/Pancake.h"
+#include "data/Design.h"
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
 #include "data/Settings.h"
@@ -23,7 +24,7 @@
 #include <cstdlib>
 
 namespace {
-constexpr float kW = 360.0f; // design width, the unit of every size
+using Kiv::kW;
 constexpr orb::Color3B kYellow{255, 255, 0};
 
 // The display of slot "exp_1", whose width sets the armature's scale.

@@ -11,6 +11,7 @@
 #include "arena/Pancake.h"
 #include "boss/KivBoss.h"
 #include "core/KivHero.h"
+#include "data/Design.h"
 #include "data/Textures.h"
 
 #include "base/Log.h"
@@ -23,8 +24,8 @@
 #include <numbers>
 
 namespace {
-constexpr double kW = 360.0; // design width, the unit of every size
-constexpr float kBulletSize = static_cast<float>(kW * 0.1 * 0.1);
+using Kiv::kWd;
+constexpr float kBulletSize = static_cast<float>(kWd * 0.1 * 0.1);
 
 // A straight, constant-speed move between the entry's current ends (a move action whose ends can
 // change between runs).
@@ -65,8 +66,8 @@ bool KivBullets::init(KivHero* hero, KivBoss* boss) {
         entry.sprite = sprite.get();
 
         auto flash = Kiv::Other::Pancake::create(
-            static_cast<float>(kW * 0.1 * 0.2), static_cast<float>(kW * 0.1 * 0.1),
-            static_cast<float>(kW * 0.1 * 0.9), orb::Color4F{1, 1, 1, 0.3f}, kFlashSec, 40, false,
+            static_cast<float>(kWd * 0.1 * 0.2), static_cast<float>(kWd * 0.1 * 0.1),
+            static_cast<float>(kWd * 0.1 * 0.9), orb::Color4F{1, 1, 1, 0.3f}, kFlashSec, 40, false,
             true);
         if (!flash) return false;
         addChild(flash.get(), kZFlashes);

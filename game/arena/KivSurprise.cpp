@@ -8,6 +8,7 @@
 #include "arena/KivSurprise.h"
 
 #include "core/KivHero.h"
+#include "data/Design.h"
 #include "data/Textures.h"
 
 #include "base/Log.h"
@@ -22,7 +23,7 @@
 #include <numbers>
 
 namespace {
-constexpr double kW = 360.0; // design width, the unit of every size
+using Kiv::kWd;
 
 struct TypeRow {
     KivSurprise::TypeUnit type;
@@ -75,7 +76,7 @@ bool KivSurprise::Unit::init(TypeUnit t, const orb::Color3B& c) {
     ps->setEmitterMode(orb::EmitterMode::Radius);
     ps->setStartRadius(0);
     ps->setStartRadiusVar(0);
-    const float endRadius = static_cast<float>(kW * 0.1 * 2);
+    const float endRadius = static_cast<float>(kWd * 0.1 * 2);
     ps->setEndRadius(endRadius);
     ps->setEndRadiusVar(endRadius * 0.25f);
     ps->setAngle(0);
@@ -83,7 +84,7 @@ bool KivSurprise::Unit::init(TypeUnit t, const orb::Color3B& c) {
     ps->setLife(0.45f);
     ps->setLifeVar(0.2f);
     ps->setDuration(0.14f);
-    ps->setStartSize(static_cast<float>(kW * 0.1 * 0.3));
+    ps->setStartSize(static_cast<float>(kWd * 0.1 * 0.3));
     ps->setStartSizeVar(0);
     ps->setEndSize(0);
     ps->setEndSizeVar(0);
@@ -104,7 +105,7 @@ bool KivSurprise::Unit::init(TypeUnit t, const orb::Color3B& c) {
 }
 
 orb::RefPtr<orb::Node> KivSurprise::Unit::buildStar() {
-    size = static_cast<float>(kW * 0.1 * 0.6);
+    size = static_cast<float>(kWd * 0.1 * 0.6);
     factory = std::make_unique<orb::skeleton::SkeletonFactory>();
     orb::RefPtr<orb::skeleton::ArmatureDisplay> display;
     if (factory->loadDragonBonesData("heart/Heart_ske.json", "") &&
@@ -134,7 +135,7 @@ orb::RefPtr<orb::Node> KivSurprise::Unit::buildStar() {
 }
 
 orb::RefPtr<orb::Node> KivSurprise::Unit::buildToken() {
-    size = static_cast<float>(kW * 0.1 * 0.8);
+    size = static_cast<float>(kWd * 0.1 * 0.8);
     orb::Texture* slow = Kiv::Textures::get(Kiv::Textures::ID::Slow);
     if (slow && slow->getContentSize().width > 0) {
         auto sprite = orb::Sprite::createWithTexture(slow);

@@ -8,6 +8,7 @@
 #include "boss/KivAbilityAim.h"
 
 #include "core/KivHero.h"
+#include "data/Design.h"
 #include "data/KivGameSounds.h"
 #include "data/Textures.h"
 
@@ -18,7 +19,7 @@
 #include <numbers>
 
 namespace {
-constexpr float kW = 360.0f;            // design width, the unit of every size
+using Kiv::kW;
 constexpr float kDefaultOrbitW = 0.45f; // the game's orbit, when no ship is given
 constexpr float kPiF = std::numbers::pi_v<float>;
 } // namespace

@@ -8,6 +8,7 @@
 #include "boss/KivAbilityCat.h"
 
 #include "core/KivHero.h"
+#include "data/Design.h"
 #include "data/Func.h"
 #include "data/KivGameSounds.h"
 
@@ -23,7 +24,7 @@
 #include <numbers>
 
 namespace {
-constexpr float kW = 360.0f; // design width, the unit of every size
+using Kiv::kW;
 constexpr double kPiD = std::numbers::pi;
 constexpr float kHeadStartShare = 0.12f; // of T: the most a head start can be
 constexpr float kShortenShare = 0.2f;    // of T: the most a sprint can be shortened

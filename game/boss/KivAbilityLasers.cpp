@@ -8,6 +8,7 @@
 #include "boss/KivAbilityLasers.h"
 
 #include "core/KivHero.h"
+#include "data/Design.h"
 #include "data/Textures.h"
 
 #include "render/BlendFunc.h"
@@ -20,8 +21,7 @@
 #include <numbers>
 
 namespace {
-constexpr float kW = 360.0f;       // design width, the unit of every size
-constexpr double kDesignH = 640.0; // before a design resolution is set
+using Kiv::kW;
 constexpr double kPi = std::numbers::pi;
 constexpr int kPulseTag = 0x4c50; // a flying dot's pulse
 constexpr Kiv::Textures::ID kDotImages[] = {Kiv::Textures::ID::Laser1, Kiv::Textures::ID::Laser2,
@@ -100,7 +100,7 @@ void KivAbilityLasers::fire(int beam, int index) {
     const double theta = std::atan2(toShip.y, toShip.x) + (beam / 4.0) * 2.0 * kPi;
     d->setRotation(static_cast<float>(90.0 - theta * 180.0 / kPi));
     const float designH = orb::Director::getInstance()->getDesignResolutionSize().height;
-    const double h = designH > 0 ? designH : kDesignH;
+    const double h = designH > 0 ? designH : Kiv::kHd; // before a design resolution is set
     orb::setMoveTarget(flights[n].get(), orb::Vec2(static_cast<float>(h * std::cos(theta)),
                                                    static_cast<float>(h * std::sin(theta))));
     d->runAction(flights[n].get());

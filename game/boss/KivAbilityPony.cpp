@@ -8,6 +8,7 @@
 #include "boss/KivAbilityPony.h"
 
 #include "core/KivHero.h"
+#include "data/Design.h"
 #include "data/Func.h"
 #include "data/GD.h"
 #include "data/Textures.h"
@@ -24,8 +25,8 @@
 #include <vector>
 
 namespace {
-constexpr float kW = 360.0f; // design width, the unit of every size
-constexpr float kH = 640.0f; // design height: how far a piece flies
+using Kiv::kH; // how far a piece flies
+using Kiv::kW;
 constexpr float kPiF = std::numbers::pi_v<float>;
 constexpr float kPonyWidthW = 0.11f; // a pony's body is this many W wide
 constexpr float kPieceRadiusW = 0.035f;

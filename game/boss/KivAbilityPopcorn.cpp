@@ -9,6 +9,7 @@
 #include "boss/KivAbilityPopcorn.h"
 
 #include "core/KivHero.h"
+#include "data/Design.h"
 #include "data/KivGameSounds.h"
 #include "data/Textures.h"
 
@@ -23,7 +24,7 @@
 #include <cstdlib>
 
 namespace {
-constexpr double kW = 360.0;             // design width, the unit of every size
+using Kiv::kWd;
 constexpr double kPawLengthW = 0.45;     // the paw's "paw" slot is drawn this tall
 constexpr double kCellW = 0.15;          // column width of the grid
 constexpr float kPopRadiusShare = 0.15f; // of a cell: a popcorn's collision radius
@@ -59,7 +60,7 @@ bool KivAbilityPopcorn::init(KivHero* h) {
     hero = h;
     const bool haveArt = Kiv::Skeleton::loadArt(*factory, "paw/Paw_ske.json", "paw/Paw_tex.json");
 
-    pawLength = static_cast<float>(kPawLengthW * kW);
+    pawLength = static_cast<float>(kPawLengthW * kWd);
     const Kiv::Skeleton::Display built = Kiv::Skeleton::buildOrStandIn(
         *factory, haveArt, "PAW", "paw skeleton", "the paw is a plain node");
     if (built.armature) {
@@ -72,7 +73,7 @@ bool KivAbilityPopcorn::init(KivHero* h) {
     paw = built.node.get();
     armature = built.armature;
 
-    cellSize = static_cast<float>(kCellW * kW);
+    cellSize = static_cast<float>(kCellW * kWd);
     popRadius = kPopRadiusShare * cellSize;
     span = 2.0f * (hero ? hero->getOrbitRadius() : 0.0f);
 
@@ -98,8 +99,8 @@ void KivAbilityPopcorn::run() {
     }
 
     const float a = orb::Director::getInstance()->getVisibleSize().height * 0.5f;
-    const orb::Vec2 start(0.0f, a + pawLength + kPawClearanceW * static_cast<float>(kW));
-    const orb::Vec2 rest(0.0f, a + kPawClearanceW * static_cast<float>(kW));
+    const orb::Vec2 start(0.0f, a + pawLength + kPawClearanceW * static_cast<float>(kWd));
+    const orb::Vec2 rest(0.0f, a + kPawClearanceW * static_cast<float>(kWd));
     grid = gridFor(span, cellSize);
 
     paw->stopAllActions();

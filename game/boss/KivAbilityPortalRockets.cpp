@@ -10,6 +10,7 @@
 
 #include "arena/Pancake.h"
 #include "core/KivHero.h"
+#include "data/Design.h"
 #include "data/KivGameSounds.h"
 
 #include "base/Log.h"
@@ -25,7 +26,7 @@
 #include <numbers>
 
 namespace {
-constexpr float kW = 360.0f;            // design width, the unit of every size
+using Kiv::kW;
 constexpr float kDefaultOrbitW = 0.45f; // the game's orbit, when no ship is given
 constexpr double kPiD = std::numbers::pi;
 constexpr int kSpinTag = 0x5053; // a portal's endless spin

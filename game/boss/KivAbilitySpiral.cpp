@@ -7,6 +7,8 @@
 // rocket crosses the orbit at the same age.
 #include "boss/KivAbilitySpiral.h"
 
+#include "data/Design.h"
+
 #include "render/MotionStreak.h"
 
 #include <cmath>
@@ -16,7 +18,7 @@
 namespace Volley = Kiv::RocketVolley;
 
 namespace {
-constexpr float kW = 360.0f; // design width, the unit of every size
+using Kiv::kW;
 constexpr double kPi = std::numbers::pi;
 constexpr float kPiF = std::numbers::pi_v<float>;
 } // namespace

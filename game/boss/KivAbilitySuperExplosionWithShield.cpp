@@ -10,6 +10,7 @@
 
 #include "arena/Pancake.h"
 #include "core/KivHero.h"
+#include "data/Design.h"
 #include "data/Func.h"
 #include "data/GD.h"
 #include "data/Settings.h"
@@ -25,7 +26,7 @@
 #include <numbers>
 
 namespace {
-constexpr float kW = 360.0f;            // design width, the unit of every size
+using Kiv::kW;
 constexpr float kDefaultOrbitW = 0.45f; // the game's orbit, used without a ship
 constexpr float kRingWidthW = 0.2f;     // a ring's border at its start
 constexpr float kReachShare = 1.25f;    // of the orbit radius: rings and beam end beyond it

@@ -21,6 +21,7 @@
 #include "boss/KivAbilitySuperExplosionWithShield.h"
 #include "core/KivGame.h"
 #include "core/KivHero.h"
+#include "data/Design.h"
 
 #include "base/Log.h"
 #include "platform/KivSkeleton.h"
@@ -34,7 +35,7 @@
 #include <utility>
 
 namespace {
-constexpr float kW = 360.0f; // design width, the unit of every size
+using Kiv::kW;
 constexpr std::array<int, KivBoss::kStageCount> kStageScores = {0,   50,   150,  300, 500,
                                                                 800, 1200, 1500, 2000};
 

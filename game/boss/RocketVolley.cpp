@@ -6,6 +6,7 @@
 #include "boss/RocketVolley.h"
 
 #include "core/KivHero.h"
+#include "data/Design.h"
 #include "data/KivGameSounds.h"
 #include "data/Textures.h"
 
@@ -20,7 +21,6 @@
 
 namespace Kiv::RocketVolley {
 namespace {
-constexpr float kW = 360.0f; // design width, the unit of every size
 constexpr float kPiF = std::numbers::pi_v<float>;
 
 orb::Vec2 unit(orb::Vec2 v) {

@@ -12,6 +12,7 @@
 #include "arena/KivSurprise.h"
 #include "boss/KivBoss.h"
 #include "core/KivGameSceneEffect.h"
+#include "data/Design.h"
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
 
@@ -26,7 +27,7 @@
 #include <utility>
 
 namespace {
-constexpr double kW = 360.0; // design width, the unit of every size
+using Kiv::kWd;
 } // namespace
 
 // --- seed ----------------------------------------------------------------------------------
@@ -78,10 +79,10 @@ bool KivGame::init() {
 
     const orb::Vec2 origin = director->getVisibleOrigin();
     const orb::Size visible = director->getVisibleSize();
-    orbitRadius_ = static_cast<float>(kW * 0.5 * 0.9);
+    orbitRadius_ = static_cast<float>(kWd * 0.5 * 0.9);
     orbitCenterX_ = origin.x + visible.width * 0.5f;
     // The arena sits one tenth of W above the middle of the screen.
-    orbitCenterY_ = static_cast<float>(origin.y + visible.height * 0.5 + kW * 0.1);
+    orbitCenterY_ = static_cast<float>(origin.y + visible.height * 0.5 + kWd * 0.1);
 
     auto bg = KivBg::create();
     if (!bg) return false;

@@ -6,6 +6,7 @@
 // (0, 0), so whatever the draws, the target ends where the game layer belongs.
 #include "core/KivGameSceneEffect.h"
 
+#include "data/Design.h"
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
 
@@ -17,7 +18,7 @@
 #include <vector>
 
 namespace {
-constexpr double kW = 360.0;                                      // design width
+using Kiv::kWd;
 constexpr float kShakeWeights[] = {0.3f, 0.3f, 0.2f, 0.1f, 0.1f}; // sum to 1
 } // namespace
 
@@ -48,7 +49,7 @@ void KivGameSceneEffect::shakeGame(const json98::Json& payload) {
     // The player's shake setting scales the distance only: the draws stay the same, so a game
     // plays alike whatever the setting.
     const double scale = double(Kiv::GD::Shared::getInstance()->getSettings().getShakeScale());
-    const float amplitude = static_cast<float>(kW * 0.1 * 1.5 * double(force) * scale);
+    const float amplitude = static_cast<float>(kWd * 0.1 * 1.5 * double(force) * scale);
     const float sign = lrand48() % 2 == 1 ? 1.0f : -1.0f;
 
     std::vector<orb::ActionPtr> steps;

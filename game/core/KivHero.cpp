@@ -7,6 +7,7 @@
 // ship never drifts off the circle.
 #include "core/KivHero.h"
 
+#include "data/Design.h"
 #include "data/Textures.h"
 
 #include "base/Log.h"
@@ -22,7 +23,7 @@
 #include <numbers>
 
 namespace {
-constexpr double kW = 360.0; // design width, the unit of every size
+using Kiv::kWd;
 constexpr double kPiD = std::numbers::pi;
 
 float globalTimeScale() {
@@ -92,7 +93,7 @@ bool KivHero::init(const orb::Vec2& center, float radius) {
     if (!orb::Node::init()) return false;
     center_ = center;
     radius_ = radius;
-    collisionRadius_ = static_cast<float>(kW * 0.1 * 0.3);
+    collisionRadius_ = static_cast<float>(kWd * 0.1 * 0.3);
     speedDPS_ = kBaseSpeedDPS / globalTimeScale();
     state_ = State::Stop;
     streak_ = nullptr;
@@ -173,7 +174,7 @@ orb::Node* KivHero::initSmash() {
     if (streak_) return streak_.get();
     orb::StreakDef def;
     def.fadeSec = kStreakFadeSec;
-    def.minSegment = static_cast<float>(kW * 0.1 * 0.03);
+    def.minSegment = static_cast<float>(kWd * 0.1 * 0.03);
     def.strokeWidth = 2.0f * collisionRadius_;
     def.color = orb::Color3B(255, 255, 255);
     def.fastMode = false;

@@ -8,6 +8,7 @@
 // through KivGameSounds, the share text through KivHost. End panel units: m = W / 9, d = 1.5 m.
 #include "ui/KivGameUI.h"
 
+#include "data/Design.h"
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
 #include "data/Textures.h"
@@ -32,8 +33,8 @@
 #include <utility>
 
 namespace {
-constexpr double kW = 360.0;
-const int kFs = static_cast<int>(kW * 0.1);
+using Kiv::kWd;
+const int kFs = static_cast<int>(kWd * 0.1);
 constexpr const char* kFontSemiBold = "fonts/TitilliumWeb-SemiBold.ttf";
 constexpr const char* kFontBlack = "fonts/TitilliumWeb-Black.ttf";
 constexpr int kSlotCount = 10;
@@ -162,7 +163,8 @@ void KivGameUI::layoutHud() {
         stars.slots[i]->setPosition(stars.slotPositions[i]);
     }
     if (level.label)
-        level.label->setPosition(o.x + 0.5f * v.width, float(o.y + 0.5 * v.height + 0.5 * kW + fs));
+        level.label->setPosition(o.x + 0.5f * v.width,
+                                 float(o.y + 0.5 * v.height + 0.5 * kWd + fs));
 }
 
 void KivGameUI::onEnter() {
@@ -217,7 +219,7 @@ void KivGameUI::hideUIGame() { uiNode->runAction(orb::fadeTo(0.3, 0)); }
 
 void KivGameUI::showRevive() {
     const orb::Vec2 ship =
-        shipAt ? convertToNodeSpace(shipAt()) : orb::Vec2(float(kW) * 0.5f, float(kW));
+        shipAt ? convertToNodeSpace(shipAt()) : orb::Vec2(float(kWd) * 0.5f, float(kWd));
     // The star just spent sits in the first slot now empty.
     const int spent = savedInt("CNT_STARS");
     if (spent >= 0 && spent < int(stars.slots.size()) && stars.slots[size_t(spent)]) {
@@ -236,7 +238,7 @@ void KivGameUI::showRevive() {
                     .get());
         }
     }
-    Kiv::UI::showToast(this, "REVIVE", ship + orb::Vec2(0, 0.12f * float(kW)));
+    Kiv::UI::showToast(this, "REVIVE", ship + orb::Vec2(0, 0.12f * float(kWd)));
     // The bells of a star: the star that saved the ship.
     KivGameSounds::getInstance()->play("star");
 }
@@ -249,7 +251,7 @@ std::string KivGameUI::shareText(int score, const std::string& storeLink) {
 
 void KivGameUI::showEndMenu() {
     orb::Director* director = orb::Director::getInstance();
-    const float m = float(kW) / 9.0f;
+    const float m = float(kWd) / 9.0f;
     const float d = 1.5f * m;
     endMenu = EndMenu{};
     endMenu.built = true;
@@ -274,9 +276,9 @@ void KivGameUI::showEndMenu() {
     // 4. Title; its letters close in from far apart.
     if (auto title = makeLabel("GAME OVER", kFontBlack, d)) {
         title->setTextColor(orb::Color4B(255, 240, 235, 255));
-        title->setLetterSpacing(float(kW * 0.1 * 7));
+        title->setLetterSpacing(float(kWd * 0.1 * 7));
         orb::Label* t = title.get();
-        runAction(orb::eased(orb::valueTween(0.78, float(kW * 0.1 * 7), 0.0f,
+        runAction(orb::eased(orb::valueTween(0.78, float(kWd * 0.1 * 7), 0.0f,
                                              [t](float v) { t->setLetterSpacing(v); }),
                              orb::Ease::ExponentialOut));
         endMenu.title = t;
@@ -365,7 +367,7 @@ void KivGameUI::showEndMenu() {
          [this, score](orb::MenuItem*) {
              // The word goes just above the share button, wherever the layout put it.
              const orb::Vec2 at = endMenu.share ? endMenu.share->getPosition() +
-                                                      orb::Vec2(0, 1.1f * float(kW) / 9.0f)
+                                                      orb::Vec2(0, 1.1f * float(kWd) / 9.0f)
                                                 : orb::Vec2();
              Kiv::UI::shareWithToast(
                  shareText(score, Kiv::GD::Shared::getInstance()->getConst().settings.storeLink),
@@ -402,13 +404,13 @@ void KivGameUI::showEndMenu() {
 
 void KivGameUI::layoutEndMenu() {
     const Kiv::UI::ScreenFit fit = Kiv::UI::ScreenFit::current();
-    const float m = float(kW) / 9.0f;
+    const float m = float(kWd) / 9.0f;
     const float d = 1.5f * m;
     if (endMenu.title) {
         const orb::Vec2 at = fit.at(4.5f * m, 13.0f * m);
         endMenu.title->setPosition(at);
         endMenu.title->setScale(fit.s);
-        const float k = float(kW * 0.1 * 0.07);
+        const float k = float(kWd * 0.1 * 0.07);
         const struct {
             orb::Label* copy;
             orb::Vec2 offsets[4];
@@ -578,7 +580,7 @@ void KivGameUI::LineSlow::drawLine(float v) {
     const orb::Vec2 o = director->getVisibleOrigin();
     const orb::Size vs = director->getVisibleSize();
     drawNode->clear();
-    const float h = static_cast<float>(kW * 0.1 * 0.1);
+    const float h = static_cast<float>(kWd * 0.1 * 0.1);
     const float y0 = o.y + vs.height - h;
     drawNode->drawSolidRect(orb::Vec2(o.x, y0), orb::Vec2(o.x + vs.width, y0 + h),
                             orb::Color4F(0 / 255.0f, 20 / 255.0f, 30 / 255.0f, 130 / 255.0f));

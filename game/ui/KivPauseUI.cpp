@@ -5,6 +5,7 @@
 // update rather than with actions so that its end falls on a known step (see the header).
 #include "ui/KivPauseUI.h"
 
+#include "data/Design.h"
 #include "data/Textures.h"
 
 #include "render/Label.h"
@@ -24,7 +25,7 @@
 #include <string>
 
 namespace {
-constexpr float kW = 360.0f;
+using Kiv::kW;
 constexpr float kM = kW / 9.0f;
 constexpr const char* kFontBlack = "fonts/TitilliumWeb-Black.ttf";
 constexpr const char* kFontSemiBold = "fonts/TitilliumWeb-SemiBold.ttf";

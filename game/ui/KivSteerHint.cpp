@@ -5,6 +5,7 @@
 // file is written at most a few times a game (a death, the end, leaving), never per frame.
 #include "ui/KivSteerHint.h"
 
+#include "data/Design.h"
 #include "data/GD.h"
 
 #include "platform/Application.h"
@@ -17,7 +18,7 @@
 #include <vector>
 
 namespace {
-constexpr float kW = 360.0f;
+using Kiv::kW;
 constexpr float kM = kW / 9.0f;
 constexpr const char* kFont = "fonts/TitilliumWeb-SemiBold.ttf";
 const orb::Color4F kLine(0.55f, 0.9f, 1.0f, 0.9f);

@@ -11,6 +11,8 @@
 // Director's dispatcher; main thread only.
 #pragma once
 
+#include "data/Design.h"
+
 #include "base/Math.h"
 
 #include <functional>
@@ -22,7 +24,7 @@ class EventListenerCustom;
 namespace Kiv::UI {
 
 struct ScreenFit {
-    static constexpr float kGridW = 360, kGridH = 640;
+    static constexpr float kGridW = Kiv::kW, kGridH = Kiv::kH;
 
     orb::Vec2 origin;                  // the visible origin O
     orb::Size visible{kGridW, kGridH}; // the visible size V
