@@ -5,12 +5,19 @@
 
 namespace Kiv::Abilities {
 namespace {
-constexpr std::array<const char*, kCount> kNames = {
-    "Aim",     "Rockets", "SuperExplosionWithShield",
-    "Cat",     "Pony",    "Boomerang",
-    "Popcorn", "Spiral",  "PortalRockets",
+constexpr auto kNames = std::to_array<const char*>({
+    "Aim",
+    "Rockets",
+    "SuperExplosionWithShield",
+    "Cat",
+    "Pony",
+    "Boomerang",
+    "Popcorn",
+    "Spiral",
+    "PortalRockets",
     "Lasers",
-};
+});
+static_assert(kNames.size() == kCount, "one name per attack, in the order of Id");
 } // namespace
 
 const char* name(Id id) {

@@ -27,6 +27,7 @@ enum class Id : int {
     Lasers,
 };
 inline constexpr int kCount = 10;
+static_assert(static_cast<int>(Id::Lasers) == kCount - 1, "kCount must count every attack");
 
 // The name of an attack as the command line and the report spell it ("Rockets").
 const char* name(Id id);

@@ -70,8 +70,6 @@ public:
 namespace Kiv::Detail {
 // The `createAbility` every ability offers: allocate, `init(hero)`, null when init fails.
 template <class T> orb::RefPtr<T> createAbility(KivHero* hero) {
-    orb::RefPtr<T> p(new T());
-    if (!p->init(hero)) return nullptr;
-    return p;
+    return orb::createWithInit<T>(hero);
 }
 } // namespace Kiv::Detail

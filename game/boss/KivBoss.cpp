@@ -45,12 +45,20 @@ using Id = Kiv::Abilities::Id;
 // editing only its own file pair.
 using Factory = orb::RefPtr<KivAbility> (*)(KivHero*);
 template <class T> orb::RefPtr<KivAbility> make(KivHero* hero) { return T::createAbility(hero); }
-constexpr std::array<Factory, Kiv::Abilities::kCount> kFactories = {
-    &make<KivAbilityAim>,     &make<KivAbilityRockets>, &make<KivAbilitySuperExplosionWithShield>,
-    &make<KivAbilityCat>,     &make<KivAbilityPony>,    &make<KivAbilityBoomerang>,
-    &make<KivAbilityPopcorn>, &make<KivAbilitySpiral>,  &make<KivAbilityPortalRockets>,
+constexpr auto kFactories = std::to_array<Factory>({
+    &make<KivAbilityAim>,
+    &make<KivAbilityRockets>,
+    &make<KivAbilitySuperExplosionWithShield>,
+    &make<KivAbilityCat>,
+    &make<KivAbilityPony>,
+    &make<KivAbilityBoomerang>,
+    &make<KivAbilityPopcorn>,
+    &make<KivAbilitySpiral>,
+    &make<KivAbilityPortalRockets>,
     &make<KivAbilityLasers>,
-};
+});
+static_assert(kFactories.size() == Kiv::Abilities::kCount,
+              "one factory per attack, in the order of Id");
 
 } // namespace
 
@@ -62,13 +70,15 @@ class BossLook {
 public:
     // Builds the display with "bread_back" `breadWidth` wide; never returns null.
     orb::RefPtr<orb::Node> build(float breadWidth) {
-        data_ = factory_.loadDragonBonesData("boss_new/Boss_new_ske.json", "");
-        orb::skeleton::TextureAtlasData* atlas =
-            factory_.loadTextureAtlasData("boss_new/Boss_new_tex.json", "", 0);
-        if (data_ && atlas) display_ = factory_.buildArmatureDisplay("Armature", "", "");
+        const bool haveArt = Kiv::Skeleton::loadArt(factory_, "boss_new/Boss_new_ske.json",
+                                                    "boss_new/Boss_new_tex.json");
+        const Kiv::Skeleton::Display built =
+            Kiv::Skeleton::buildOrStandIn(factory_, haveArt, "BOSS", kMissing, kStandIn);
+        display_ = built.armature;
         const orb::Sprite* bread = breadBack();
         if (!display_ || !bread || bread->getContentSize().width <= 0) {
-            ORB_LOGW_ONCE("BOSS", "boss skeleton unavailable; the boss is a plain node");
+            // An armature without its body is no boss either.
+            if (display_) ORB_LOGW_ONCE("BOSS", "%s unavailable; %s", kMissing, kStandIn);
             display_ = nullptr;
             auto node = orb::Node::create();
             node->setContentSize(orb::Size(breadWidth, breadWidth));
@@ -80,7 +90,6 @@ public:
         // The handler is registered for the loop-complete events and does nothing with them.
         display_->setEventDispatchEnabled(true);
         display_->addEventListener("loopComplete", [](orb::skeleton::EventObject*) {});
-        Kiv::Skeleton::smoothSlotTextures(*display_);
         return display_;
     }
 
@@ -108,8 +117,10 @@ private:
         return slot ? slot->getDisplay() : nullptr;
     }
 
+    static constexpr const char* kMissing = "boss skeleton";
+    static constexpr const char* kStandIn = "the boss is a plain node";
+
     orb::skeleton::SkeletonFactory factory_;
-    orb::skeleton::DragonBonesData* data_ = nullptr; // owned by the factory
     orb::RefPtr<orb::skeleton::ArmatureDisplay> display_;
     float plainSide_ = 0;
 };

@@ -42,26 +42,19 @@ class ShipLook {
 public:
     // Builds the display with a body `bodyHeight` tall; never returns null.
     orb::RefPtr<orb::Node> build(float bodyHeight) {
-        data_ = factory_.loadDragonBonesData("ship_2/Ship_2_ske.json", "");
-        orb::skeleton::TextureAtlasData* atlas =
-            factory_.loadTextureAtlasData("ship_2/Ship_2_tex.json", "", 0);
-        if (data_ && atlas) display_ = factory_.buildArmatureDisplay("Armature", "", "");
+        const bool haveArt =
+            Kiv::Skeleton::loadArt(factory_, "ship_2/Ship_2_ske.json", "ship_2/Ship_2_tex.json");
+        const Kiv::Skeleton::Display built = Kiv::Skeleton::buildOrStandIn(
+            factory_, haveArt, "HERO", "ship skeleton", "the ship is a plain node");
+        display_ = built.armature;
         if (!display_) {
-            ORB_LOGW_ONCE("HERO", "ship skeleton unavailable; the ship is a plain node");
-            auto node = orb::Node::create();
-            node->setContentSize(orb::Size(bodyHeight, bodyHeight));
-            node->setAnchorPoint(orb::Vec2(0.5f, 0.5f));
-            return node;
+            built.node->setContentSize(orb::Size(bodyHeight, bodyHeight));
+            built.node->setAnchorPoint(orb::Vec2(0.5f, 0.5f));
+            return built.node;
         }
-        orb::skeleton::Armature* armature = display_->getArmature();
         // The whole display is scaled so that the body is as tall as the collision diameter.
-        if (orb::skeleton::Slot* body = armature->getSlot("body_1")) {
-            if (orb::Sprite* sprite = body->getDisplay()) {
-                const float h = sprite->getContentSize().height;
-                if (h > 0) display_->setScale(bodyHeight / h);
-            }
-        }
-        Kiv::Skeleton::smoothSlotTextures(*display_);
+        const float h = Kiv::Skeleton::slotSpriteSize(*display_, "body_1").height;
+        if (h > 0) display_->setScale(bodyHeight / h);
         return display_;
     }
 
@@ -76,7 +69,6 @@ public:
 
 private:
     orb::skeleton::SkeletonFactory factory_;
-    orb::skeleton::DragonBonesData* data_ = nullptr; // owned by the factory
     orb::RefPtr<orb::skeleton::ArmatureDisplay> display_;
 };
 
