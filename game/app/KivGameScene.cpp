@@ -9,6 +9,7 @@
 #include "app/KivGameScene.h"
 
 #include "app/KivMenuMain.h"
+#include "app/LayerScene.h"
 #include "core/KivGame.h"
 #include "core/KivHero.h"
 #include "data/GD.h"
@@ -23,13 +24,7 @@
 #include "ui/KivPauseUI.h"
 #include "ui/KivSteerHint.h"
 
-orb::RefPtr<orb::Scene> KivGameScene::createScene() {
-    auto scene = orb::Scene::create();
-    auto layer = create();
-    if (!scene || !layer) return nullptr;
-    scene->addChild(layer.get());
-    return scene;
-}
+orb::RefPtr<orb::Scene> KivGameScene::createScene() { return Kiv::sceneWithLayer<KivGameScene>(); }
 
 orb::RefPtr<KivGameScene> KivGameScene::create() { return orb::createWithInit<KivGameScene>(); }
 

@@ -7,6 +7,7 @@
 #include "app/KivIntro.h"
 
 #include "app/KivMenuMain.h"
+#include "app/LayerScene.h"
 #include "data/Design.h"
 #include "data/KivGameSounds.h"
 #include "data/Textures.h"
@@ -19,6 +20,7 @@
 #include "scene/Action.h"
 #include "scene/Director.h"
 #include "skeleton/SkeletonFactory.h"
+#include "ui/Jitter.h"
 
 namespace {
 
@@ -50,13 +52,7 @@ orb::RefPtr<orb::Sprite> logoSprite(const orb::Vec2& at, float visibleWidth) {
 
 } // namespace
 
-orb::RefPtr<orb::Scene> KivIntro::createScene() {
-    auto scene = orb::Scene::create();
-    auto layer = create();
-    if (!scene || !layer) return nullptr;
-    scene->addChild(layer.get());
-    return scene;
-}
+orb::RefPtr<orb::Scene> KivIntro::createScene() { return Kiv::sceneWithLayer<KivIntro>(); }
 
 orb::RefPtr<KivIntro> KivIntro::create() { return orb::createWithInit<KivIntro>(); }
 
@@ -134,10 +130,7 @@ void KivIntro::startGhostEffect() {
                               orb::fadeTo(kFadeOutSec, 0),
                           })
                 .get());
-        std::vector<orb::ActionPtr> moves;
-        for (const orb::Vec2& offset : j.moves)
-            moves.push_back(orb::moveTo(kGhostStepSec, p + offset));
-        ghost->runAction(orb::repeatForever(orb::sequence(std::move(moves))).get());
+        Kiv::UI::jitter(*ghost, p, j.moves, kGhostStepSec);
     }
 }
 

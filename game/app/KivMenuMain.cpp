@@ -9,6 +9,7 @@
 
 #include "app/KivDemo.h"
 #include "app/KivGameScene.h"
+#include "app/LayerScene.h"
 #include "arena/KivBg.h"
 #include "data/Design.h"
 #include "data/GD.h"
@@ -28,6 +29,7 @@
 #include "scene/EventDispatcher.h"
 #include "scene/Scheduler.h"
 #include "skeleton/SkeletonFactory.h"
+#include "ui/Jitter.h"
 #include "ui/KivPanelSettings.h"
 #include "ui/KivToast.h"
 #include "ui/MISpriteSimple.h"
@@ -50,23 +52,9 @@ constexpr const char* kFontBlack = "fonts/TitilliumWeb-Black.ttf";
 using Kiv::Textures;
 using Kiv::UI::MISpriteSimple;
 
-// A glitch copy: repeats four straight moves to `base` plus each offset.
-void glitch(orb::Node* copy, orb::Vec2 base, const orb::Vec2 (&offsets)[4]) {
-    std::vector<orb::ActionPtr> moves;
-    for (const orb::Vec2& o : offsets)
-        moves.push_back(orb::moveTo(KivMenuMain::kGlitchStepSec, base + o));
-    copy->runAction(orb::repeatForever(orb::sequence(std::move(moves))).get());
-}
-
 } // namespace
 
-orb::RefPtr<orb::Scene> KivMenuMain::createScene() {
-    auto scene = orb::Scene::create();
-    auto layer = create();
-    if (!scene || !layer) return nullptr;
-    scene->addChild(layer.get());
-    return scene;
-}
+orb::RefPtr<orb::Scene> KivMenuMain::createScene() { return Kiv::sceneWithLayer<KivMenuMain>(); }
 
 orb::RefPtr<KivMenuMain> KivMenuMain::create() { return orb::createWithInit<KivMenuMain>(); }
 
@@ -211,7 +199,7 @@ void KivMenuMain::layout() {
             l.sprite->setPosition(at);
             if (l.sprite == logo) continue;
             l.sprite->stopAllActions();
-            glitch(l.sprite, at, l.offsets);
+            Kiv::UI::jitter(*l.sprite, at, l.offsets, kGlitchStepSec);
         }
     }
     // Width (in m) and grid point (in m) of each button.

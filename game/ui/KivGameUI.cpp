@@ -22,6 +22,7 @@
 #include "scene/Action.h"
 #include "scene/Director.h"
 #include "scene/Scheduler.h"
+#include "ui/Jitter.h"
 #include "ui/KivToast.h"
 #include "ui/MISpriteSimple.h"
 #include "ui/MenuFocus.h"
@@ -423,11 +424,8 @@ void KivGameUI::layoutEndMenu() {
             c.copy->setScaleX(endMenu.title->getScaleX());
             c.copy->setScaleY(endMenu.title->getScaleY());
             c.copy->setPosition(at);
-            std::vector<orb::ActionPtr> moves;
-            for (const orb::Vec2& off : c.offsets)
-                moves.push_back(orb::moveTo(0.05, at + off));
             c.copy->stopAllActions();
-            c.copy->runAction(orb::repeatForever(orb::sequence(std::move(moves))).get());
+            Kiv::UI::jitter(*c.copy, at, c.offsets, 0.05);
         }
     }
     const struct {

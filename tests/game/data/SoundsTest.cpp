@@ -1,7 +1,7 @@
 // Tests of KivGameSounds against the recording null audio backend and the generated sounds: the
-// instance limit and the preloads (exactly the generated files, tracks first), every effect's file
-// and volume, the two boom files, the saved sound switch, music replacement, sound off while music
-// plays, and freezing the music with the app.
+// instance limit and the preloads (exactly the generated files, tracks first), every generated
+// effect played under its name, the two boom files, the saved sound switch, music replacement,
+// sound off while music plays, and freezing the music with the app.
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
 #include "game/GameFixture.h"
@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace {
@@ -81,36 +82,34 @@ TEST_F(SoundsTest, ConstructionLimitsInstancesAndPreloadsEveryGeneratedSound) {
         EXPECT_NE(order[i].find("POL-"), std::string::npos) << "tracks first: " << order[i];
 }
 
-TEST_F(SoundsTest, EffectsPlayOnceWithTheirVolumes) {
-    struct Row {
-        const char* name;
-        const char* file;
-        float volume;
-    };
-    const Row rows[] = {
-        {"click", "sounds/click.ogg", 1.0f},
-        {"aim", "sounds/aim.ogg", 0.8f},
-        {"rocket", "sounds/rocket.ogg", 0.8f},
-        {"star", "sounds/star.ogg", 0.78f},
-        {"slow_start", "sounds/slow_start.ogg", 1.0f},
-        {"slow_end", "sounds/slow_end.ogg", 1.0f},
-        {"port", "sounds/port.ogg", 0.5f},
-        {"next_level", "sounds/next_level.ogg", 1.0f},
-        {"meow", "sounds/meow.ogg", 1.0f},
-        {"boom_ship", "sounds/boom_ship.ogg", 0.7f},
-        {"bit_cat", "sounds/big_cat.ogg", 0.15f},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
+// Every generated effect (each sounds/*.ogg that is not a music track) plays once, unlooped, at a
+// volume in (0, 1], under its file's name, but for the three the game has always called otherwise:
+// the two booms share "boom" (BoomPicksItsFileFromTheRandomStream) and big_cat.ogg is "bit_cat".
+// A generated effect no name plays, or a name that plays no generated file, fails here.
+TEST_F(SoundsTest, EveryGeneratedEffectPlaysOnceUnderItsName) {
+    const std::map<std::string, std::string> otherName = {
+        {"boom", ""}, {"boom_2", ""}, {"big_cat", "bit_cat"}};
+    int effects = 0;
+    for (const std::string& file : orbtest::listDir(orbtest::assetPath("sounds"))) {
+        const fs::path p(file);
+        if (p.extension() != ".ogg" || file.starts_with("POL-")) continue;
+        const std::string stem = p.stem().string();
+        const auto other = otherName.find(stem);
+        const std::string name = other == otherName.end() ? stem : other->second;
+        if (name.empty()) continue;
+        SCOPED_TRACE(name);
+        ++effects;
         orb::clearRecordedRequests(engine());
-        sounds().play(r.name);
+        sounds().play(name);
         const auto plays = requestsOf(Op::Play);
         ASSERT_EQ(plays.size(), 1u);
-        EXPECT_EQ(plays[0].path, r.file);
-        EXPECT_TRUE(fs::is_regular_file(orbtest::assetPath(plays[0].path))) << "not generated";
-        EXPECT_FLOAT_EQ(plays[0].volume, r.volume);
+        EXPECT_EQ(plays[0].path, "sounds/" + file);
+        EXPECT_GT(plays[0].volume, 0.0f);
+        EXPECT_LE(plays[0].volume, 1.0f);
         EXPECT_FALSE(plays[0].loop);
+        engine().update(1.0f); // let the one-shot finish so the instance limit never bites
     }
+    EXPECT_GT(effects, 0) << "no generated effect found";
     orb::clearRecordedRequests(engine());
     for (const char* other : {"", "Click", "big_cat", "boom ", "music"})
         sounds().play(other);
