@@ -7,6 +7,7 @@
 #include "data/Settings.h"
 #include "data/Textures.h"
 #include "game/GameFixture.h"
+#include "game/ui/DesktopStage.h"
 
 #include "platform/KivServices.h"
 #include "platform/KivServicesDesktop.h"
@@ -52,23 +53,8 @@ void press(KeyCode key) {
     orb::keyReleased(key);
 }
 
-class PanelsTest : public GameTest {
+class PanelsTest : public DesktopStage {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        KivIntro::initAll();
-        // The desktop plug-in, as on a player's machine, with its views attached as at launch.
-        auto plugin = std::make_unique<KivServicesDesktop>([] { return "2031-07-04T18:20:00Z"; });
-        desktop = plugin.get();
-        KivServices::setPlugin(std::move(plugin));
-        KivPanelRecords::attachTo(*desktop);
-        services = nullptr; // the recorder went with the plug-in it was
-    }
-    void TearDown() override {
-        GameTest::TearDown();
-        KivServices::setPlugin(nullptr);
-    }
-
     KivMenuMain* startMenu() {
         auto scene = KivMenuMain::createScene();
         EXPECT_TRUE(scene);
@@ -76,12 +62,7 @@ protected:
         orb::stepFrames(2);
         return KivMenuMain::fromScene(scene.get());
     }
-    static KivPanel* topPanel() {
-        return KivPanel::topOf(orb::Director::getInstance()->getRunningScene());
-    }
     static Kiv::Settings& settings() { return Kiv::GD::Shared::getInstance()->getSettings(); }
-
-    KivServicesDesktop* desktop = nullptr;
 };
 
 // Every screen's buttons in the order the arrows visit them: reading order, top row first.

@@ -10,6 +10,7 @@
 #include "boss/KivBoss.h"
 #include "data/Textures.h"
 #include "game/GameFixture.h"
+#include "game/ui/DesktopStage.h"
 
 #include "platform/KivServices.h"
 #include "platform/KivServicesDesktop.h"
@@ -133,25 +134,15 @@ void expectLaidOut(const std::vector<Box>& boxes) {
     }
 }
 
-class ScreenLayoutTest : public GameTest {
+class ScreenLayoutTest : public DesktopStage {
 public:
     void SetUp() override {
-        GameTest::SetUp();
-        KivIntro::initAll();
-        auto plugin = std::make_unique<KivServicesDesktop>([] { return "2031-07-04T18:20:00Z"; });
-        desktop = plugin.get();
-        KivServices::setPlugin(std::move(plugin));
-        KivPanelRecords::attachTo(*desktop);
-        services = nullptr;
+        DesktopStage::SetUp();
         // Full lists: ten scores of five figures, and two of the five achievements.
         for (int i = 0; i < 10; ++i)
             desktop->getRecords().submitScore(99999 - i * 1111);
         desktop->getRecords().unlock("level_3", 3);
         desktop->getRecords().unlock("level_10", 10);
-    }
-    void TearDown() override {
-        GameTest::TearDown();
-        KivServices::setPlugin(nullptr);
     }
 
     void useShape(const Shape& s) {
@@ -165,9 +156,6 @@ public:
         runOnly(scene.get());
         orb::stepFrames(2);
     }
-    static KivPanel* topPanel() {
-        return KivPanel::topOf(orb::Director::getInstance()->getRunningScene());
-    }
     // A game ended with `score` points against a best of `best`, its panel settled.
     KivGameUI* endedGame(int score, int best) {
         Kiv::GD::Shared::getInstance()->getSaved().set("SCORE", orb::Value(best));
@@ -180,8 +168,6 @@ public:
         orb::stepSeconds(2.5); // the title's letters closed in, the record counted up
         return layer->getUI();
     }
-
-    KivServicesDesktop* desktop = nullptr;
 };
 
 // Each screen, built at each shape: its buttons and labels apart and on screen.
