@@ -44,9 +44,9 @@ struct Options {
     std::optional<double> screenshotAtSec; // --at
     std::optional<FrameSize> size;         // --size WxH: the window or offscreen frame
     bool autoplay = false; // --autoplay: the built-in player holds the screen halves, replays
-    AutoplayStyle autoplayStyle = AutoplayStyle::Wander; // --autoplay dodge | wander
-    double autoplayReactionSec = 0.2;                    // --autoplay-reaction
-    bool quiet = false;                                  // --quiet: no summary line at exit
+    AutoplayStyle autoplayStyle = AutoplayStyle::Dodge; // --autoplay dodge | wander
+    double autoplayReactionSec = 0.2;                   // --autoplay-reaction
+    bool quiet = false;                                 // --quiet: no summary line at exit
     bool verbose = false; // --verbose: debug lines too (service calls, start-up)
     // --start: where the run begins; none: a window at the intro, any other run in a game
     std::optional<Start> start;

@@ -2,9 +2,10 @@
 // player, 60 s of game time each, the normal shuffled attack lists, a data folder of its own), in
 // parallel, under whatever sanitizers this build carries. Any crash, sanitizer or leak report,
 // non-zero exit, hang or malformed report fails it, and a few seeds are played twice to check
-// that a seed gives the same report byte for byte. The built-in player seldom lives past the
-// first attacks of the shuffled lists, so each attack is also played a few times on its own
-// (--ability), which brings every attack under the sanitizers.
+// that a seed gives the same report byte for byte. The built-in player is the dodging one, but
+// normal play still does not reach every attack of the shuffled lists in 60 s (the summary says
+// which it reached), so each attack is also played a few times on its own (--ability), which
+// brings every attack under the sanitizers.
 //
 // A few seeds are played the way a player launches the game (no --data-dir, HOME at a folder
 // of the run's own) and launched once more for a second: that launch must show the first one's
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
+#include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -316,6 +318,7 @@ TEST_F(Soak, EverySeededRunEndsCleanly) {
     ASSERT_FALSE(runs().empty());
     int failed = 0;
     long games = 0, revives = 0;
+    std::set<std::string> seen; // the attacks normal play reached
     for (const SoakRun& r : runs()) {
         const std::string problems = problemsOf(r);
         if (!problems.empty()) {
@@ -329,9 +332,16 @@ TEST_F(Soak, EverySeededRunEndsCleanly) {
         const auto j = nlohmann::json::parse(orbtest::readFile(r.report()));
         games += j["games"].get<long>();
         revives += j["revives"].get<long>();
+        if (r.ability.empty() && !r.relaunch)
+            for (const auto& a : j["abilities"])
+                seen.insert(a.value("name", ""));
     }
     EXPECT_EQ(failed, 0) << failed << " of " << runs().size() << " runs failed";
-    std::printf("soak: %ld games played, %ld revives\n", games, revives);
+    std::string names;
+    for (const std::string& n : seen)
+        names += " " + n;
+    std::printf("soak: %ld games played, %ld revives; normal play reached %zu of %zu attacks:%s\n",
+                games, revives, seen.size(), Kiv::Abilities::all().size(), names.c_str());
 }
 
 // A player's next launch shows what the last one saved: its best and its stars.

@@ -253,7 +253,8 @@ test('mouse: play starts a game, holding the left half flies counter-clockwise, 
 test('a reload keeps the best score', async (t) => {
   const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
   t.after(() => context.close());
-  const { page } = await open(t, { args: '--autoplay --seed 3 --start game', context });
+  // The wandering player: its game ends in seconds.
+  const { page } = await open(t, { args: '--autoplay wander --seed 3 --start game', context });
   const r = await waitFor(page, 'a finished game with a best score', (x) => x.best > 0, 30000);
   // Saved through to the browser's storage (IndexedDB) right after the save, not on a timer.
   await page.waitForFunction(() => !window.veltranix.saving() && (window.veltranix.persisted || 0) > 0,

@@ -1,5 +1,5 @@
 // The golden run: one fixed headless game, played by the real executable in a fresh process
-// (seed 7, the built-in player, 60 s of game time, an empty data folder), whose report is
+// (seed 7, the dodging built-in player, 60 s of game time, an empty data folder), whose report is
 // hashed and compared with the value checked in beside this file. Any change that alters play
 // (a rule, a timing, a random draw, an event) changes the hash, so it is seen at once.
 //
