@@ -58,7 +58,9 @@ protected:
             size_t end = start + 3;
             while (end < b.indexCount && b.slots[b.indices[end]] == slot)
                 end += 3;
-            drawRun(b, b.textures[slot], mode, start, end - start);
+            // Untextured vertices (a batch that mixes them in) have no texture to look up.
+            drawRun(b, slot == kUntexturedSlot ? nullptr : b.textures[slot], mode, start,
+                    end - start);
             start = end;
         }
     }
