@@ -3,11 +3,13 @@
 // Figures per frame, see AttackBench.h.
 #include "AttackBench.h"
 
+#include "Smoke.h"
+
 namespace {
 
 void BM_AttackAim(benchmark::State& state) {
     attackbench::measure(state, {.attack = Kiv::Abilities::Id::Aim, .seed = 5, .fromSec = 0});
 }
-BENCHMARK(BM_AttackAim)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AttackAim)->Iterations(bench::iterations(30))->Unit(benchmark::kMillisecond);
 
 } // namespace

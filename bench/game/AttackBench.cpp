@@ -3,6 +3,7 @@
 
 #include "AllocCounter.h"
 #include "GameSceneBench.h"
+#include "app/DodgePlayer.h"
 #include "app/KivGameScene.h"
 #include "core/KivGame.h"
 #include "core/KivObserver.h"
@@ -31,6 +32,27 @@ void useAssets() {
     Kiv::Textures::initAndPreload();
 }
 
+// The dodging player's hands: its choice of the moment as one held finger, or none.
+class DodgeHands {
+public:
+    void play(Kiv::Run::DodgePlayer& player, uint64_t frame, const KivGame* game) {
+        using Input = Kiv::Run::DodgePlayer::Input;
+        player.look(frame, game);
+        const Input want = player.decide(frame);
+        if (want == held_) return;
+        if (held_ != Input::Stop) orb::touchEnded(at(held_));
+        if (want != Input::Stop) orb::touchBegan(at(want));
+        held_ = want;
+    }
+
+private:
+    static orb::Vec2 at(Kiv::Run::DodgePlayer::Input input) {
+        return input == Kiv::Run::DodgePlayer::Input::Left ? orb::Vec2(50, 300)
+                                                           : orb::Vec2(310, 300);
+    }
+    Kiv::Run::DodgePlayer::Input held_ = Kiv::Run::DodgePlayer::Input::Stop;
+};
+
 class HitWatch : public KivObserver {
 public:
     void onNotify(GameEvent event, json98::Json) override {
@@ -57,16 +79,22 @@ void measure(benchmark::State& state, const Window& window) {
         KivGame::Seed::getInstance()->setFixed(window.seed);
         HitWatch watch;
         gamebench::startGameScene();
-        orb::touchBegan(orb::Vec2(50, 300)); // held: the ship flies counter-clockwise
-        bool attached = false;
+        // Held: the ship flies counter-clockwise, unless the dodging player flies it.
+        if (!window.dodge) orb::touchBegan(orb::Vec2(50, 300));
+        Kiv::Run::DodgePlayer player;
+        DodgeHands hands;
+        KivGame* game = nullptr;
+        uint64_t frame = 0;
+        auto steer = [&] {
+            if (window.dodge) hands.play(player, frame, game);
+            ++frame;
+        };
         for (int i = 0; i < skip; ++i) {
+            steer();
             gamebench::stepAndDraw(*renderer);
-            if (attached) continue;
+            if (game) continue;
             if (KivGameScene* s = KivGameScene::fromScene(d->getRunningScene())) {
-                if (KivGame* game = s->getGame()) {
-                    game->attach(&watch);
-                    attached = true;
-                }
+                if ((game = s->getGame())) game->attach(&watch);
             }
         }
         if (watch.hit && !window.hitAllowed) {
@@ -78,16 +106,23 @@ void measure(benchmark::State& state, const Window& window) {
         state.ResumeTiming();
 
         const uint64_t a0 = bench::allocationCount();
-        const auto t0 = std::chrono::steady_clock::now();
+        uint64_t playerAllocs = 0;
         for (int i = 0; i < window.frames; ++i) {
+            if (window.dodge) {
+                state.PauseTiming();
+                const uint64_t p0 = bench::allocationCount();
+                steer();
+                playerAllocs += bench::allocationCount() - p0;
+                state.ResumeTiming();
+            }
             const uint64_t before = bench::allocationCount();
+            const auto t0 = std::chrono::steady_clock::now();
             gamebench::stepAndDraw(*renderer);
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             peak = std::max(peak, bench::allocationCount() - before);
             peakDraws = std::max(peakDraws, uint64_t{renderer->getLastFrameStats().drawCalls});
         }
-        const auto t1 = std::chrono::steady_clock::now();
-        allocs += bench::allocationCount() - a0;
-        seconds += std::chrono::duration<double>(t1 - t0).count();
+        allocs += bench::allocationCount() - a0 - playerAllocs;
         frames += static_cast<uint64_t>(window.frames);
 
         state.PauseTiming();

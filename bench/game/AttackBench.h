@@ -10,7 +10,8 @@
 //
 // A window measures the attack only while the ship is untouched: a hit before the window's end
 // (the game may end, the end panel would be timed instead) fails the benchmark with an error,
-// unless the window says the kill belongs to it.
+// unless the window says the kill belongs to it. Where a held finger cannot outfly an attack,
+// the window lets the built-in dodging player fly (what it costs is not timed).
 #pragma once
 
 #include "boss/AbilityNames.h"
@@ -25,6 +26,10 @@ struct Window {
     double fromSec = 0; // after the attack's first start (0.4 s into the game)
     int frames = 60;
     bool hitAllowed = false; // the window measures the kill too
+    // The built-in dodging player flies the ship (from the game's start, deciding outside the
+    // timed frames) instead of the held finger: for attacks that reach an orbiting ship before
+    // or in their busiest second.
+    bool dodge = false;
 };
 
 // Runs the benchmark loop for `window`.

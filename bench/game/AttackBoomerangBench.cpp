@@ -3,12 +3,14 @@
 // frame, see AttackBench.h.
 #include "AttackBench.h"
 
+#include "Smoke.h"
+
 namespace {
 
 void BM_AttackBoomerang(benchmark::State& state) {
     attackbench::measure(state,
                          {.attack = Kiv::Abilities::Id::Boomerang, .seed = 3, .fromSec = 5.85});
 }
-BENCHMARK(BM_AttackBoomerang)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AttackBoomerang)->Iterations(bench::iterations(30))->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,11 +3,13 @@
 // frame. Figures per frame, see AttackBench.h.
 #include "AttackBench.h"
 
+#include "Smoke.h"
+
 namespace {
 
 void BM_AttackCat(benchmark::State& state) {
     attackbench::measure(state, {.attack = Kiv::Abilities::Id::Cat, .seed = 2, .fromSec = 1.0});
 }
-BENCHMARK(BM_AttackCat)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AttackCat)->Iterations(bench::iterations(30))->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,11 +4,13 @@
 // frame, see AttackBench.h.
 #include "AttackBench.h"
 
+#include "Smoke.h"
+
 namespace {
 
 void BM_AttackPony(benchmark::State& state) {
     attackbench::measure(state, {.attack = Kiv::Abilities::Id::Pony, .seed = 2, .fromSec = 4.0});
 }
-BENCHMARK(BM_AttackPony)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AttackPony)->Iterations(bench::iterations(30))->Unit(benchmark::kMillisecond);
 
 } // namespace

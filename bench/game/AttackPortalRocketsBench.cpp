@@ -4,12 +4,14 @@
 // Figures per frame, see AttackBench.h.
 #include "AttackBench.h"
 
+#include "Smoke.h"
+
 namespace {
 
 void BM_AttackPortalRockets(benchmark::State& state) {
     attackbench::measure(state,
                          {.attack = Kiv::Abilities::Id::PortalRockets, .seed = 5, .fromSec = 1.1});
 }
-BENCHMARK(BM_AttackPortalRockets)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AttackPortalRockets)->Iterations(bench::iterations(30))->Unit(benchmark::kMillisecond);
 
 } // namespace

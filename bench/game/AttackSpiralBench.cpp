@@ -3,11 +3,13 @@
 // frame, see AttackBench.h.
 #include "AttackBench.h"
 
+#include "Smoke.h"
+
 namespace {
 
 void BM_AttackSpiral(benchmark::State& state) {
     attackbench::measure(state, {.attack = Kiv::Abilities::Id::Spiral, .seed = 1, .fromSec = 5.2});
 }
-BENCHMARK(BM_AttackSpiral)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AttackSpiral)->Iterations(bench::iterations(30))->Unit(benchmark::kMillisecond);
 
 } // namespace

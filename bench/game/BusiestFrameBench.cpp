@@ -14,6 +14,7 @@
 // instruction count (valgrind --tool=callgrind --instr-atstart=no, which sees only the measured
 // frames of BM_BusiestSecondInstructions) compares the same frames before and after a change.
 #include "AllocCounter.h"
+#include "Smoke.h"
 #include "app/KivGameScene.h"
 #include "boss/AbilityNames.h"
 #include "core/KivGame.h"
@@ -151,7 +152,9 @@ const std::vector<Busiest>& survey() {
         auto renderer = orb::createCountingRenderer();
         for (Id attack : Kiv::Abilities::all()) {
             std::vector<double> best(kSurveyFrames, 1e9);
-            for (int rep = 0; rep < kSurveyRepeats; ++rep) {
+            // One look is enough where no figure is read.
+            const int repeats = bench::smokeRun() ? 1 : kSurveyRepeats;
+            for (int rep = 0; rep < repeats; ++rep) {
                 Game g(attack, *renderer);
                 for (int i = 0; i < kSurveyFrames; ++i) {
                     const double t0 = threadCpuSec();
@@ -263,7 +266,7 @@ void BM_AttackBusiestSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_AttackBusiestSecond)
     ->DenseRange(0, Kiv::Abilities::kCount - 1)
-    ->Iterations(10)
+    ->Iterations(bench::iterations(10))
     ->Unit(benchmark::kMillisecond);
 
 // The busiest second of all, headless (the counting renderer batches exactly as GL does).
@@ -271,7 +274,9 @@ void BM_BusiestSecondHeadless(benchmark::State& state) {
     auto renderer = orb::createCountingRenderer();
     measure(state, busiestOfAll(), *renderer);
 }
-BENCHMARK(BM_BusiestSecondHeadless)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusiestSecondHeadless)
+    ->Iterations(bench::iterations(30))
+    ->Unit(benchmark::kMillisecond);
 
 // The same second once, for an instruction count under callgrind (see the top of the file).
 void BM_BusiestSecondInstructions(benchmark::State& state) {
@@ -297,6 +302,8 @@ void BM_BusiestSecondOffscreen(benchmark::State& state) {
     measure(state, busiestOfAll(), *renderer);
     renderer.reset();
 }
-BENCHMARK(BM_BusiestSecondOffscreen)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusiestSecondOffscreen)
+    ->Iterations(bench::iterations(10))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
