@@ -209,6 +209,7 @@ bool Application::windowFrame(int& sleepMs) {
     if (n > 0 || p.damaged) {
         // With vsync the swap paces the loop; the unchanged frame is never drawn again.
         present();
+        didPresentFrame();
         p.damaged = false;
         return true;
     }
@@ -310,8 +311,10 @@ int Application::run(const RunConfig& config) {
             }
             step();
             present();
+            didPresentFrame();
         }
     }
+    if (rc == 0) willStop();
 
     if (rc == 0 && !config_.capturePath.empty()) {
         if (config_.mode == RunMode::Headless) {

@@ -90,6 +90,10 @@ public:
     virtual bool launch() = 0;
     virtual void didEnterBackground() {}
     virtual void willEnterForeground() {}
+    // After each presented frame: the place for work that must not hold up a frame (saving).
+    virtual void didPresentFrame() {}
+    // Once when the loop ends (quit, a run's frame limit), before the window closes.
+    virtual void willStop() {}
     // The player switched the window mode (F11, Alt+Enter); `on`: now fullscreen.
     virtual void didChangeFullscreen(bool /*on*/) {}
     // Fills the attributes the GL context is created with (default: RGBA8888, depth 24,

@@ -32,7 +32,11 @@ constexpr float kLargeW = 2048, kLargeH = 1536;
 } // namespace
 
 KivApplication::KivApplication(FirstScene first) : first_(first) {}
-KivApplication::~KivApplication() = default;
+KivApplication::~KivApplication() {
+    // A launch whose loop never ran (or never stopped) leaves no save waiting for a frame. The
+    // records are left alone: at exit their plug-in may be gone before this object.
+    Kiv::GD::Shared::getInstance()->deferSaves(false);
+}
 
 float KivApplication::contentScaleForFrameHeight(float h) {
     if (h > kMediumH) return std::min(kLargeH / kH, kLargeW / kW);
@@ -63,6 +67,8 @@ bool KivApplication::launch() {
     // On a desktop the leaderboard and achievements buttons show this machine's records.
     if (auto* desktop = dynamic_cast<KivServicesDesktop*>(&KivServices::plugin()))
         KivPanelRecords::attachTo(*desktop);
+    // From here every save waits for the end of its frame (didPresentFrame).
+    deferSaves(true);
 
     orb::RefPtr<orb::Scene> scene;
     switch (first_) {
@@ -84,6 +90,24 @@ bool KivApplication::launch() {
 void KivApplication::didEnterBackground() {
     orb::Director::getInstance()->stopAnimation();
     KivGameSounds::getInstance()->frozeMusic(true);
+    // A process in the background may be ended without a word.
+    flushSaves();
+}
+
+void KivApplication::didPresentFrame() { flushSaves(); }
+
+void KivApplication::willStop() { deferSaves(false); }
+
+void KivApplication::deferSaves(bool on) {
+    Kiv::GD::Shared::getInstance()->deferSaves(on);
+    if (auto* desktop = dynamic_cast<KivServicesDesktop*>(&KivServices::plugin()))
+        desktop->deferSaves(on);
+}
+
+void KivApplication::flushSaves() {
+    Kiv::GD::Shared::getInstance()->flushSaves();
+    if (auto* desktop = dynamic_cast<KivServicesDesktop*>(&KivServices::plugin()))
+        desktop->flushSaves();
 }
 
 void KivApplication::willEnterForeground() {

@@ -2,7 +2,8 @@
 // the design resolution (360 × 640, no border) and the content scale, reads the game's settings
 // and runs the first scene: the intro (which preloads everything), or for runs that skip it the
 // main menu or a game, after the intro's loading step. It pauses and resumes the frame loop and
-// the music with the app.
+// the music with the app. While it runs, saved files are written after each frame (only what
+// changed, once per file), when the app goes to the background and when the loop ends.
 //
 // Its one member is the choice of first scene. The start hook creates the one instance and keeps
 // it. Main thread only.
@@ -30,8 +31,12 @@ public:
 
     // Sets up the view and runs the first scene; false when it cannot be built.
     bool launch() override;
-    // Stops the frame loop and pauses the music.
+    // Stops the frame loop, pauses the music and writes every save that waits.
     void didEnterBackground() override;
+    // Writes the saves the frame made: each changed file once, after the frame.
+    void didPresentFrame() override;
+    // Writes what waits; saves are written at once again from here.
+    void willStop() override;
     // Restarts the frame loop and resumes the music.
     void willEnterForeground() override;
     // F11 or Alt+Enter: the player's fullscreen setting follows (saved at once), so the settings
@@ -50,5 +55,9 @@ public:
     static KivApplication* startHook(FirstScene first = FirstScene::Intro);
 
 private:
+    // Every kept file: the shared data's two and, on a desktop, the records' two.
+    static void deferSaves(bool on);
+    static void flushSaves();
+
     FirstScene first_;
 };

@@ -66,6 +66,16 @@ void GDSaved::initGDFile() {
 
 void GDSaved::writeFile() { file_.write(orb::ValueMap(data_.begin(), data_.end())); }
 
+void Shared::deferSaves(bool on) {
+    saved_.deferSaves(on);
+    settings_.deferSaves(on);
+}
+
+void Shared::flushSaves() {
+    saved_.flushSaves();
+    settings_.flushSaves();
+}
+
 Shared* Shared::getInstance() {
     static Shared instance;
     return &instance;

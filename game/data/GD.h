@@ -8,7 +8,8 @@
 // atomically, and every good write is copied to "GD.bak" beside it. A missing or damaged file
 // gives way to "GD.bak" (a damaged one is kept aside as "GD.damaged"), and defaults apply only
 // when there is nothing at all, or no good copy (one "SAVE" line). Failing saves are logged once.
-// Main thread only; writes are synchronous and rare.
+// Main thread only; writes are synchronous, or wait for the end of the frame while the game
+// runs (deferSaves), and only a changed value is written.
 #pragma once
 
 #include "data/GameSettings.h"
@@ -49,6 +50,10 @@ public:
     // Why the latest write failed, naming the file and its folder; empty after a good write.
     const std::string& getWriteError() const { return file_.getWriteError(); }
 
+    // Writes wait for flushSaves() while on (see SavedFile::deferWrites).
+    void deferSaves(bool on) { file_.deferWrites(on); }
+    void flushSaves() { file_.flush(); }
+
     // Full path of the file: writable directory + "GD".
     static std::string filePath();
 
@@ -87,6 +92,10 @@ public:
     GDConst& getConst() { return const_; }
     // The player's comfort settings (the file "SETTINGS" beside "GD").
     Settings& getSettings() { return settings_; }
+    // Both files' writes wait for flushSaves() while on (the running game: no frame waits on
+    // the disk); off writes what waits.
+    void deferSaves(bool on);
+    void flushSaves();
 
 private:
     Shared() = default;

@@ -2,8 +2,8 @@
 //
 // The copy is only ever written from a text that just became the file, so it is always a good
 // one. A damaged or unreadable file, or copy, is renamed aside before anything is written, so the
-// next write cannot destroy what may still be recovered by hand. Main thread only; nothing is
-// cached.
+// next write cannot destroy what may still be recovered by hand. Main thread only; the only
+// thing kept is the text the file holds, to skip writes that would change nothing.
 #include "data/SavedFile.h"
 
 #include "base/Log.h"
@@ -74,6 +74,20 @@ std::string folderOf(const std::string& path) { return path.substr(0, path.rfind
 SavedFile::SavedFile(std::string name, std::string tag, std::string what)
     : name_(std::move(name)), tag_(std::move(tag)), what_(std::move(what)) {}
 
+SavedFile::~SavedFile() { flush(); }
+
+void SavedFile::deferWrites(bool on) {
+    deferred_ = on;
+    if (!on) flush();
+}
+
+bool SavedFile::flush() {
+    if (!pending_) return false;
+    const Pending w = std::move(*pending_);
+    pending_.reset();
+    return writeNow(w);
+}
+
 std::string SavedFile::path() const {
     return orb::FileUtils::getInstance()->getWritablePath() + name_;
 }
@@ -106,6 +120,13 @@ SavedFile::Loaded SavedFile::load(const ShapeCheck& shapeOk) {
     Loaded current = read(file, shapeOk);
     Loaded copy = read(lastGood, shapeOk);
     lastGoodEntries_ = copy.state == State::Good ? entriesOf(copy.value) : 0;
+    heldText_.clear();
+    heldFile_ = file;
+    copyKeptMore_ = false;
+    if (current.state == State::Good && copy.state == State::Good) {
+        std::string text = orb::FileUtils::valueToPlist(current.value);
+        if (text == orb::FileUtils::valueToPlist(copy.value)) heldText_ = std::move(text);
+    }
     // A bad copy is set aside too: the next write would replace it with what may hold less.
     std::string copyAside;
     if (copy.state == State::Damaged || copy.state == State::Unreadable) {
@@ -151,10 +172,31 @@ SavedFile::Loaded SavedFile::load(const ShapeCheck& shapeOk) {
 }
 
 bool SavedFile::write(const orb::Value& value, Fewer fewer) {
-    const std::string text = orb::FileUtils::valueToPlist(value);
-    const std::string file = path();
+    Pending w{orb::FileUtils::valueToPlist(value), path(), entriesOf(value), fewer};
+    if (pending_ && pending_->file != w.file) flush(); // another folder: the older write first
+    if (pending_ && pending_->fewer == Fewer::Intended) w.fewer = Fewer::Intended;
+    pending_.reset();
+    // The same value again changes nothing, unless its entries now go on purpose where the
+    // copy kept more.
+    if (w.file == heldFile_ && w.text == heldText_ &&
+        !(copyKeptMore_ && w.fewer == Fewer::Intended))
+        return true;
+    if (deferred_) {
+        pending_ = std::move(w);
+        return true;
+    }
+    return writeNow(w);
+}
+
+bool SavedFile::writeNow(const Pending& w) {
+    const std::string& text = w.text;
+    const std::string& file = w.file;
     auto* files = orb::FileUtils::getInstance();
     std::string why;
+    // Until both files are as they should be, nothing is known to be held.
+    heldText_.clear();
+    heldFile_ = file;
+    copyKeptMore_ = false;
     if (!files->writeStringToFile(text, file, &why)) {
         // Said once: a folder that refuses one save refuses them all, and memory keeps the
         // values until the process ends.
@@ -167,8 +209,8 @@ bool SavedFile::write(const orb::Value& value, Fewer fewer) {
         return false;
     }
     writeError_.clear();
-    const size_t entries = entriesOf(value);
-    if (entries < lastGoodEntries_ && fewer == Fewer::Refused) {
+    const size_t entries = w.entries;
+    if (entries < lastGoodEntries_ && w.fewer == Fewer::Refused) {
         // Something lost entries the player did not remove: the copy keeps them.
         if (!shrinkWarned_)
             ORB_LOGW(tag_.c_str(),
@@ -176,6 +218,8 @@ bool SavedFile::write(const orb::Value& value, Fewer fewer) {
                      "copy is kept as it is",
                      file.c_str(), entries, lastGoodEntries_);
         shrinkWarned_ = true;
+        heldText_ = text; // the same value again would keep the copy again
+        copyKeptMore_ = true;
         return true;
     }
     // If the copy cannot be written the old copy stays.
@@ -188,6 +232,7 @@ bool SavedFile::write(const orb::Value& value, Fewer fewer) {
         lastGoodWarned_ = false;
         shrinkWarned_ = false;
         lastGoodEntries_ = entries;
+        heldText_ = text;
     }
     return true;
 }

@@ -73,6 +73,9 @@ public:
     std::function<void(bool)> onFullscreen;
     // Why the latest save failed; empty after a good one.
     const std::string& getWriteError() const { return file_.getWriteError(); }
+    // Saves wait for flushSaves() while on (see SavedFile::deferWrites).
+    void deferSaves(bool on) { file_.deferWrites(on); }
+    void flushSaves() { file_.flush(); }
 
 private:
     void save();

@@ -67,6 +67,8 @@ void KivLocalRecords::loadIfMoved() {
 }
 
 void KivLocalRecords::load() {
+    // A save still waiting belongs to the folder it was made in.
+    flushSaves();
     loaded_ = true;
     loadedFrom_ = orb::FileUtils::getInstance()->getWritablePath();
     scoresFile_.resetWarnings();
@@ -97,6 +99,16 @@ void KivLocalRecords::load() {
     }
     if (achievements_.size() < a.value.asValueVector().size())
         saveAchievements(Kiv::SavedFile::Fewer::Intended);
+}
+
+void KivLocalRecords::deferSaves(bool on) {
+    scoresFile_.deferWrites(on);
+    achievementsFile_.deferWrites(on);
+}
+
+void KivLocalRecords::flushSaves() {
+    scoresFile_.flush();
+    achievementsFile_.flush();
 }
 
 void KivLocalRecords::saveScores(Kiv::SavedFile::Fewer fewer) {

@@ -52,6 +52,10 @@ public:
     // Records the achievement with its level the first time; later unlocks change nothing.
     bool unlock(const std::string& name, int level);
 
+    // Saves wait for flushSaves() while on (see Kiv::SavedFile::deferWrites).
+    void deferSaves(bool on);
+    void flushSaves();
+
     const std::vector<Score>& getScores() const { return scores_; }
     const std::vector<Achievement>& getAchievements() const { return achievements_; }
 

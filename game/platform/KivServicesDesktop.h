@@ -24,6 +24,9 @@ public:
 
     // The kept records (read from the data folder on first use and when it changes).
     KivLocalRecords& getRecords();
+    // The records' saves wait for flushSaves() while on (nothing is read for this).
+    void deferSaves(bool on) { records_.deferSaves(on); }
+    void flushSaves() { records_.flushSaves(); }
 
     // Called on "lb_showLeaderboard" for "ldb1" and on "ach_showAchievements".
     std::function<void()> onShowLeaderboard;
