@@ -66,7 +66,6 @@ public:
 void measure(benchmark::State& state, const Window& window) {
     useAssets();
     KivServicesRecording::install();
-    Kiv::Abilities::Forced::getInstance()->set({window.attack});
     auto renderer = orb::createCountingRenderer();
     orb::Director* d = orb::Director::getInstance();
     const int skip = kFirstStartFrame + static_cast<int>(window.fromSec * 60.0 + 0.5);
@@ -76,9 +75,8 @@ void measure(benchmark::State& state, const Window& window) {
     bool hit = false;
     for (auto _ : state) {
         state.PauseTiming();
-        KivGame::Seed::getInstance()->setFixed(window.seed);
         HitWatch watch;
-        gamebench::startGameScene();
+        gamebench::startGameScene(Kiv::GameSetup::seeded(window.seed, {window.attack}));
         // Held: the ship flies counter-clockwise, unless the dodging player flies it.
         if (!window.dodge) orb::touchBegan(orb::Vec2(50, 300));
         Kiv::Run::DodgePlayer player;
@@ -134,7 +132,6 @@ void measure(benchmark::State& state, const Window& window) {
         }
         state.ResumeTiming();
     }
-    Kiv::Abilities::Forced::getInstance()->clear();
     const double n = frames ? static_cast<double>(frames) : 1.0;
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / n;
     state.counters["us_per_frame"] = seconds * 1e6 / n;

@@ -17,6 +17,7 @@
 #include "Smoke.h"
 #include "app/KivGameScene.h"
 #include "boss/AbilityNames.h"
+#include "core/GameSetup.h"
 #include "core/KivGame.h"
 #include "core/KivHero.h"
 #include "core/KivObserver.h"
@@ -88,14 +89,12 @@ public:
         orbtest::useGeneratedAssets(orbtest::freshScratchDir("bench", "busiest").string() + "/");
         Kiv::Textures::initAndPreload(); // as the intro does: the stars, shots and units' images
         KivServicesRecording::install();
-        Kiv::Abilities::Forced::getInstance()->set({attack});
         orb::Director* d = orb::Director::getInstance();
         d->reset();
         d->setFrameSize(540, 960);
         d->setDesignResolutionSize(360, 640, orb::ResolutionPolicy::NoBorder);
         renderer_.useDirectorProjection();
-        KivGame::Seed::getInstance()->setFixed(kSeed);
-        auto scene = KivGameScene::createScene();
+        auto scene = KivGameScene::createScene(Kiv::GameSetup::seeded(kSeed, {attack}));
         d->runWithScene(scene.get());
         step();
         game_ = KivGameScene::fromScene(scene.get())->getGame();
@@ -116,10 +115,7 @@ public:
         while (frame_ < kSetupFrames)
             step();
     }
-    ~Game() {
-        Kiv::Abilities::Forced::getInstance()->clear();
-        orb::Director::getInstance()->reset();
-    }
+    ~Game() { orb::Director::getInstance()->reset(); }
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 

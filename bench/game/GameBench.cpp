@@ -34,10 +34,9 @@ void useAssets() {
 void BM_GameSceneFrame(benchmark::State& state) {
     useAssets();
     KivServicesRecording::install();
-    KivGame::Seed::getInstance()->setFixed(1);
     auto renderer = orb::createCountingRenderer();
     orb::Director* d = orb::Director::getInstance();
-    auto scene = gamebench::startGameScene();
+    auto scene = gamebench::startGameScene(Kiv::GameSetup::seeded(1));
     if (state.range(0)) orb::touchBegan(orb::Vec2(50, 300)); // 1: held, 0: standing
     for (int i = 0; i < 240; ++i) {
         gamebench::stepAndDraw(*renderer); // blink over, trail full
@@ -56,13 +55,12 @@ void BM_EndPanelFrame(benchmark::State& state) {
     useAssets();
     Kiv::Textures::initAndPreload();
     KivServicesRecording::install();
-    KivGame::Seed::getInstance()->setFixed(1);
     auto& saved = Kiv::GD::Shared::getInstance()->getSaved();
     saved.set("CNT_STARS", orb::Value(0));
     saved.set("SCORE", orb::Value(100));
     auto renderer = orb::createCountingRenderer();
     orb::Director* d = orb::Director::getInstance();
-    auto scene = gamebench::startGameScene();
+    auto scene = gamebench::startGameScene(Kiv::GameSetup::seeded(1));
     KivGameScene* layer = KivGameScene::fromScene(scene.get());
     orb::stepFrames(1);
     layer->getGame()->getBoss()->pause();

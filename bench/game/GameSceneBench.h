@@ -8,6 +8,7 @@
 
 #include "AllocCounter.h"
 #include "app/KivGameScene.h"
+#include "core/GameSetup.h"
 
 #include "render/Renderer.h"
 #include "scene/Director.h"
@@ -19,14 +20,14 @@
 
 namespace gamebench {
 
-// Resets the Director to the game's frame and runs a new game scene; returns it (never null
-// unless the scene could not be built).
-inline orb::RefPtr<orb::Scene> startGameScene() {
+// Resets the Director to the game's frame and runs a new game scene set up by `setup`; returns
+// it (never null unless the scene could not be built).
+inline orb::RefPtr<orb::Scene> startGameScene(std::shared_ptr<Kiv::GameSetup> setup) {
     orb::Director* d = orb::Director::getInstance();
     d->reset();
     d->setFrameSize(540, 960);
     d->setDesignResolutionSize(360, 640, orb::ResolutionPolicy::NoBorder);
-    auto scene = KivGameScene::createScene();
+    auto scene = KivGameScene::createScene(std::move(setup));
     d->runWithScene(scene.get());
     return scene;
 }

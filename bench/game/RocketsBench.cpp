@@ -51,11 +51,10 @@ void requestBooms(KivBooms* booms, int cycle) {
 void BM_RocketsAttackFrame(benchmark::State& state) {
     orbtest::useGeneratedAssets(orbtest::freshScratchDir("bench", "rockets").string() + "/");
     KivServicesRecording::install();
-    KivGame::Seed::getInstance()->setFixed(5);
-    Kiv::Abilities::Forced::getInstance()->set({Kiv::Abilities::Id::Rockets});
     auto renderer = orb::createCountingRenderer();
     orb::Director* d = orb::Director::getInstance();
-    auto scene = gamebench::startGameScene();
+    auto scene =
+        gamebench::startGameScene(Kiv::GameSetup::seeded(5, {Kiv::Abilities::Id::Rockets}));
     auto step = [&] { gamebench::stepAndDraw(*renderer); };
     step();
     KivGame* game = KivGameScene::fromScene(scene.get())->getGame();
@@ -111,7 +110,6 @@ void BM_RocketsAttackFrame(benchmark::State& state) {
         eventFrames ? double(eventAllocs) / double(eventFrames) : 0.0;
     state.counters["steady_share"] =
         double(steadyFrames) / double(std::max<uint64_t>(1, steadyFrames + eventFrames));
-    Kiv::Abilities::Forced::getInstance()->clear();
     d->reset();
 }
 BENCHMARK(BM_RocketsAttackFrame)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,7 @@
 #include "app/KivGameScene.h"
 #include "app/KivIntro.h"
 #include "app/KivMenuMain.h"
+#include "core/GameSetup.h"
 #include "data/Design.h"
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
@@ -31,7 +32,8 @@ constexpr float kMediumW = 1024, kMediumH = 768;
 constexpr float kLargeW = 2048, kLargeH = 1536;
 } // namespace
 
-KivApplication::KivApplication(FirstScene first) : first_(first) {}
+KivApplication::KivApplication(FirstScene first, std::shared_ptr<Kiv::GameSetup> setup)
+    : first_(first), setup_(std::move(setup)) {}
 KivApplication::~KivApplication() {
     // A launch whose loop never ran (or never stopped) leaves no save waiting for a frame. The
     // records are left alone: at exit their plug-in may be gone before this object.
@@ -72,14 +74,14 @@ bool KivApplication::launch() {
 
     orb::RefPtr<orb::Scene> scene;
     switch (first_) {
-    case FirstScene::Intro: scene = KivIntro::createScene(); break;
+    case FirstScene::Intro: scene = KivIntro::createScene(setup_); break;
     case FirstScene::Menu:
         KivIntro::initAll();
-        scene = KivMenuMain::createScene();
+        scene = KivMenuMain::createScene(setup_);
         break;
     case FirstScene::Game:
         KivIntro::initAll();
-        scene = KivGameScene::createScene();
+        scene = KivGameScene::createScene(setup_);
         break;
     }
     if (!scene) return false;
@@ -123,10 +125,10 @@ void KivApplication::didChangeFullscreen(bool on) {
     if (settings.isFullscreen() != on) settings.setFullscreen(on);
 }
 
-KivApplication* KivApplication::startHook(FirstScene first) {
+KivApplication* KivApplication::startHook(FirstScene first, std::shared_ptr<Kiv::GameSetup> setup) {
     static std::unique_ptr<KivApplication> app;
     ORB_LOGD("main", "start hook: creating the application");
     app.reset(); // a previous application goes before the next one exists
-    app = std::make_unique<KivApplication>(first);
+    app = std::make_unique<KivApplication>(first, std::move(setup));
     return app.get();
 }

@@ -5,11 +5,17 @@
 // the music with the app. While it runs, saved files are written after each frame (only what
 // changed, once per file), when the app goes to the background and when the loop ends.
 //
-// Its one member is the choice of first scene. The start hook creates the one instance and keeps
-// it. Main thread only.
+// Its members are the choice of first scene and the run's game setup. The start hook creates the
+// one instance and keeps it. Main thread only.
 #pragma once
 
 #include "platform/Application.h"
+
+#include <memory>
+
+namespace Kiv {
+struct GameSetup;
+}
 
 class KivApplication : public orb::Application {
 public:
@@ -26,7 +32,9 @@ public:
     // or in a game.
     enum class FirstScene { Intro, Menu, Game };
 
-    explicit KivApplication(FirstScene first = FirstScene::Intro);
+    // Its games are set up by `setup` (null: a player's).
+    explicit KivApplication(FirstScene first = FirstScene::Intro,
+                            std::shared_ptr<Kiv::GameSetup> setup = nullptr);
     ~KivApplication() override;
 
     // Sets up the view and runs the first scene; false when it cannot be built.
@@ -52,7 +60,8 @@ public:
     // The start hook: logs one line under "main", destroys any previous application and
     // creates a new one starting at `first`, kept until the next call or process exit. Never
     // null.
-    static KivApplication* startHook(FirstScene first = FirstScene::Intro);
+    static KivApplication* startHook(FirstScene first = FirstScene::Intro,
+                                     std::shared_ptr<Kiv::GameSetup> setup = nullptr);
 
 private:
     // Every kept file: the shared data's two and, on a desktop, the records' two.
@@ -60,4 +69,5 @@ private:
     static void flushSaves();
 
     FirstScene first_;
+    std::shared_ptr<Kiv::GameSetup> setup_; // handed to the first scene
 };

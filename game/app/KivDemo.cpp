@@ -8,6 +8,7 @@
 #include "app/DodgePlayer.h"
 #include "app/KivGameScene.h"
 #include "app/KivMenuMain.h"
+#include "core/GameSetup.h"
 #include "core/KivGame.h"
 #include "core/KivHero.h"
 #include "data/GD.h"
@@ -51,14 +52,15 @@ private:
     std::unique_ptr<KivServicesPlugin> previous_;
 };
 
-orb::RefPtr<orb::Scene> KivDemo::createScene() {
+orb::RefPtr<orb::Scene> KivDemo::createScene(std::shared_ptr<Kiv::GameSetup> setup) {
     // The guards come first: the game scene already talks to the services as it is built.
     auto guard = std::make_unique<Guard>();
-    orb::RefPtr<orb::Scene> scene = KivGameScene::createScene();
+    orb::RefPtr<orb::Scene> scene = KivGameScene::createScene(setup);
     KivGameScene* layer = KivGameScene::fromScene(scene.get());
     auto demo = orb::createWithInit<KivDemo>();
     if (!scene || !layer || !demo) return nullptr;
     demo->guard_ = std::move(guard);
+    demo->setup_ = std::move(setup);
     demo->setName(kDemoName);
     demo->game_ = layer->getGame();
     layer->dropSteerHint();
@@ -140,7 +142,7 @@ void KivDemo::end() {
     }
     if (game_) std::erase(game_->observers, static_cast<KivObserver*>(this));
     guard_.reset();
-    if (auto menu = KivMenuMain::createScene())
+    if (auto menu = KivMenuMain::createScene(setup_))
         orb::Director::getInstance()->replaceScene(menu.get());
 }
 

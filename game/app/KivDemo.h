@@ -27,6 +27,9 @@ class Scene;
 } // namespace orb
 class KivGame;
 class KivServicesPlugin;
+namespace Kiv {
+struct GameSetup;
+}
 
 namespace Kiv::Run {
 class DodgePlayer;
@@ -39,7 +42,8 @@ public:
     static constexpr int kInputPriority = -100;   // before every other listener
 
     // A game scene playing a demo; null when it cannot be built (the guards are lifted again).
-    static orb::RefPtr<orb::Scene> createScene();
+    // Its game, and the menu after it, are set up by `setup` (null: a player's).
+    static orb::RefPtr<orb::Scene> createScene(std::shared_ptr<Kiv::GameSetup> setup = nullptr);
     // The demo of `scene`, or null when it holds none.
     static KivDemo* fromScene(orb::Scene* scene);
 
@@ -67,6 +71,7 @@ private:
     void onInput(orb::Event* event);
 
     std::unique_ptr<Guard> guard_;
+    std::shared_ptr<Kiv::GameSetup> setup_; // handed on to the menu
     std::unique_ptr<Kiv::Run::DodgePlayer> player_;
     KivGame* game_ = nullptr; // the demo's game layer, not owned
     orb::EventListener* touches_ = nullptr;

@@ -10,6 +10,7 @@
 
 #include "app/KivMenuMain.h"
 #include "app/LayerScene.h"
+#include "core/GameSetup.h"
 #include "core/KivGame.h"
 #include "core/KivHero.h"
 #include "data/GD.h"
@@ -24,9 +25,13 @@
 #include "ui/KivPauseUI.h"
 #include "ui/KivSteerHint.h"
 
-orb::RefPtr<orb::Scene> KivGameScene::createScene() { return Kiv::sceneWithLayer<KivGameScene>(); }
+orb::RefPtr<orb::Scene> KivGameScene::createScene(std::shared_ptr<Kiv::GameSetup> setup) {
+    return Kiv::sceneWithLayer<KivGameScene>(std::move(setup));
+}
 
-orb::RefPtr<KivGameScene> KivGameScene::create() { return orb::createWithInit<KivGameScene>(); }
+orb::RefPtr<KivGameScene> KivGameScene::create(std::shared_ptr<Kiv::GameSetup> setup) {
+    return orb::createWithInit<KivGameScene>(std::move(setup));
+}
 
 KivGameScene* KivGameScene::fromScene(orb::Scene* scene) {
     if (!scene) return nullptr;
@@ -38,8 +43,9 @@ KivGameScene* KivGameScene::fromScene(orb::Scene* scene) {
 KivGameScene::KivGameScene() = default;
 KivGameScene::~KivGameScene() = default;
 
-bool KivGameScene::init() {
+bool KivGameScene::init(std::shared_ptr<Kiv::GameSetup> setup) {
     if (!orb::Layer::init()) return false;
+    setup_ = Kiv::orPlayerSetup(std::move(setup));
 
     auto ui = KivGameUI::create();
     if (!ui) return false;
@@ -48,7 +54,7 @@ bool KivGameScene::init() {
     ui_->attach(this);
     addChild(ui_, 1);
 
-    auto game = KivGame::create(); // builds the whole arena and starts it
+    auto game = KivGame::create(*setup_); // builds the whole arena and starts it
     if (!game) return false;
     game_ = game.get();
     game_->attach(this);
@@ -191,8 +197,8 @@ void KivGameScene::replaceGame() {
     // The second call within one notification replaces the first pending replacement, so
     // exactly one new scene is built.
     host->stopAllActionsByTag(kReplaceTag);
-    auto replace = orb::sequence({orb::delayTime(kReplaceDelaySec), orb::callFunc([] {
-                                      if (auto next = createScene())
+    auto replace = orb::sequence({orb::delayTime(kReplaceDelaySec), orb::callFunc([setup = setup_] {
+                                      if (auto next = createScene(setup))
                                           orb::Director::getInstance()->replaceScene(next.get());
                                   })});
     replace->setTag(kReplaceTag);
@@ -204,6 +210,6 @@ void KivGameScene::gotoMenuMain() {
     admob.show(KivServices::Admob::ID::GameOver);
     admob.cache(KivServices::Admob::ID::GameOver);
     // The music plays on until the menu starts its own track.
-    if (auto menu = KivMenuMain::createScene())
+    if (auto menu = KivMenuMain::createScene(setup_))
         orb::Director::getInstance()->replaceScene(menu.get());
 }

@@ -16,6 +16,7 @@
 
 #include "scene/Scene.h"
 
+#include <memory>
 #include <vector>
 
 namespace orb {
@@ -26,6 +27,9 @@ class KivGame;
 class KivGameUI;
 class KivPauseUI;
 class KivSteerHint;
+namespace Kiv {
+struct GameSetup;
+}
 
 class KivGameScene : public orb::Layer, public KivObserver {
 public:
@@ -33,13 +37,14 @@ public:
     static constexpr int kReplaceTag = 0x4b47;
     static constexpr double kReplaceDelaySec = 0.2;
 
-    // An engine scene holding a new KivGameScene layer; null when creation fails.
-    static orb::RefPtr<orb::Scene> createScene();
+    // An engine scene holding a new KivGameScene layer whose game `setup` sets up (null: a
+    // player's); null when creation fails.
+    static orb::RefPtr<orb::Scene> createScene(std::shared_ptr<Kiv::GameSetup> setup = nullptr);
     // The layer alone (not yet in a scene); null when creation fails.
-    static orb::RefPtr<KivGameScene> create();
+    static orb::RefPtr<KivGameScene> create(std::shared_ptr<Kiv::GameSetup> setup = nullptr);
     KivGameScene();
     ~KivGameScene() override;
-    bool init() override;
+    bool init(std::shared_ptr<Kiv::GameSetup> setup);
 
     // GameEnd stops the music, GameReplay replaces the game; other events are ignored.
     void onNotify(GameEvent event, json98::Json payload) override;
@@ -76,6 +81,7 @@ private:
     void freeze();
     void thaw();
 
+    std::shared_ptr<Kiv::GameSetup> setup_; // handed on to the next game and the menu
     KivGame* game_ = nullptr;
     KivGameUI* ui_ = nullptr;
     KivPauseUI* pauseUI_ = nullptr;

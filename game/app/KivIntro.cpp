@@ -8,6 +8,7 @@
 
 #include "app/KivMenuMain.h"
 #include "app/LayerScene.h"
+#include "core/GameSetup.h"
 #include "data/Design.h"
 #include "data/KivGameSounds.h"
 #include "data/Textures.h"
@@ -52,9 +53,15 @@ orb::RefPtr<orb::Sprite> logoSprite(const orb::Vec2& at, float visibleWidth) {
 
 } // namespace
 
-orb::RefPtr<orb::Scene> KivIntro::createScene() { return Kiv::sceneWithLayer<KivIntro>(); }
+orb::RefPtr<orb::Scene> KivIntro::createScene(std::shared_ptr<Kiv::GameSetup> setup) {
+    return Kiv::sceneWithLayer<KivIntro>(std::move(setup));
+}
 
-orb::RefPtr<KivIntro> KivIntro::create() { return orb::createWithInit<KivIntro>(); }
+orb::RefPtr<KivIntro> KivIntro::create(std::shared_ptr<Kiv::GameSetup> setup) {
+    auto layer = orb::createWithInit<KivIntro>();
+    if (layer) layer->setup_ = std::move(setup);
+    return layer;
+}
 
 KivIntro* KivIntro::fromScene(orb::Scene* scene) {
     if (!scene) return nullptr;
@@ -96,8 +103,8 @@ bool KivIntro::init() {
         orb::callFunc([this] { startGhostEffect(); }),
         orb::delayTime(kHoldSec),
         orb::fadeTo(kFadeOutSec, 0),
-        orb::callFunc([] {
-            if (auto menu = KivMenuMain::createScene())
+        orb::callFunc([this] {
+            if (auto menu = KivMenuMain::createScene(setup_))
                 orb::Director::getInstance()->replaceScene(menu.get());
         }),
     });

@@ -3,14 +3,21 @@
 // needs (search paths, textures, sounds, services, every animation atlas). After 3.2 s of game
 // time (plus the loading) it replaces itself with the main menu.
 //
-// It has no members; the tree owns its background and the three logo sprites. It ignores keys
-// (the back key does nothing during the intro). Game time; main thread only.
+// Its one member is the run's game setup, handed to the menu; the tree owns its background and the
+// three logo sprites. It ignores keys (the back key does nothing during the intro). Game time; main
+// thread only.
 #pragma once
 
 #include "scene/Scene.h"
 
+#include <memory>
+
 namespace orb {
 class Sprite;
+}
+
+namespace Kiv {
+struct GameSetup;
 }
 
 class KivIntro : public orb::Layer {
@@ -27,9 +34,10 @@ public:
     static constexpr uint8_t kGhostOpacity = 150;
 
     // An engine scene holding a new intro; null when creation fails.
-    static orb::RefPtr<orb::Scene> createScene();
+    // The menu it hands over to starts games set up by `setup` (null: a player's).
+    static orb::RefPtr<orb::Scene> createScene(std::shared_ptr<Kiv::GameSetup> setup = nullptr);
     // The layer alone; null when the engine layer fails to initialise.
-    static orb::RefPtr<KivIntro> create();
+    static orb::RefPtr<KivIntro> create(std::shared_ptr<Kiv::GameSetup> setup = nullptr);
     KivIntro();
     ~KivIntro() override;
     // Builds the background and the logos and starts the main logo's sequence.
@@ -48,6 +56,7 @@ public:
     orb::Sprite* getGhost(int which) const;
 
 private:
+    std::shared_ptr<Kiv::GameSetup> setup_; // handed on to the menu
     // Jitters both ghosts around the logo's place and fades them in, holds, fades them out.
     void startGhostEffect();
 };

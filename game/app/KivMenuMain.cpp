@@ -11,6 +11,7 @@
 #include "app/KivGameScene.h"
 #include "app/LayerScene.h"
 #include "arena/KivBg.h"
+#include "core/GameSetup.h"
 #include "data/Design.h"
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
@@ -54,9 +55,15 @@ using Kiv::UI::MISpriteSimple;
 
 } // namespace
 
-orb::RefPtr<orb::Scene> KivMenuMain::createScene() { return Kiv::sceneWithLayer<KivMenuMain>(); }
+orb::RefPtr<orb::Scene> KivMenuMain::createScene(std::shared_ptr<Kiv::GameSetup> setup) {
+    return Kiv::sceneWithLayer<KivMenuMain>(std::move(setup));
+}
 
-orb::RefPtr<KivMenuMain> KivMenuMain::create() { return orb::createWithInit<KivMenuMain>(); }
+orb::RefPtr<KivMenuMain> KivMenuMain::create(std::shared_ptr<Kiv::GameSetup> setup) {
+    auto layer = orb::createWithInit<KivMenuMain>();
+    if (layer) layer->setup_ = std::move(setup);
+    return layer;
+}
 
 KivMenuMain* KivMenuMain::fromScene(orb::Scene* scene) {
     if (!scene) return nullptr;
@@ -302,12 +309,12 @@ void KivMenuMain::update(float dt) {
 }
 
 void KivMenuMain::runDemo() {
-    if (auto scene = KivDemo::createScene())
+    if (auto scene = KivDemo::createScene(setup_))
         orb::Director::getInstance()->replaceScene(scene.get());
 }
 
 void KivMenuMain::runGame() {
-    if (auto scene = KivGameScene::createScene())
+    if (auto scene = KivGameScene::createScene(setup_))
         orb::Director::getInstance()->replaceScene(scene.get());
 }
 

@@ -15,6 +15,7 @@
 #include "scene/Scene.h"
 #include "ui/ScreenFit.h"
 
+#include <memory>
 #include <string>
 
 class KivBg;
@@ -23,6 +24,9 @@ class EventListener;
 class MenuFocus;
 class Sprite;
 } // namespace orb
+namespace Kiv {
+struct GameSetup;
+}
 namespace Kiv::UI {
 class MISpriteSimple;
 }
@@ -36,10 +40,12 @@ public:
     static constexpr int kFlightZ = 1;
     static constexpr int kButtonZ = 2;
 
-    // An engine scene whose only child is a new menu; null when creation fails.
-    static orb::RefPtr<orb::Scene> createScene();
-    // The layer alone; null when the engine layer fails to initialise.
-    static orb::RefPtr<KivMenuMain> create();
+    // An engine scene whose only child is a new menu; its games (and demos) are set up by
+    // `setup` (null: a player's). Null when creation fails.
+    static orb::RefPtr<orb::Scene> createScene(std::shared_ptr<Kiv::GameSetup> setup = nullptr);
+    // The layer alone (its games set up by `setup`, null: a player's); null when the engine
+    // layer fails to initialise.
+    static orb::RefPtr<KivMenuMain> create(std::shared_ptr<Kiv::GameSetup> setup = nullptr);
     KivMenuMain();
     ~KivMenuMain() override;
     // Builds the whole menu, starts the flights, the music and the banner.
@@ -96,6 +102,7 @@ public:
     void runDemo();
 
 private:
+    std::shared_ptr<Kiv::GameSetup> setup_; // handed on to the games it starts
     Kiv::UI::ViewWatch viewWatch_;
     float idleSec_ = 0;
     orb::EventListener* idleTouches_ = nullptr; // fixed-priority listeners, removed on exit

@@ -16,6 +16,7 @@
 #include "app/OldSaves.h"
 #include "boss/AbilityNames.h"
 #include "boss/KivBoss.h"
+#include "core/GameSetup.h"
 #include "core/KivGame.h"
 #include "core/KivObserver.h"
 #include "data/GD.h"
@@ -373,7 +374,8 @@ RunResult runGame(const Options& options) {
     }
 
     // Seeds: fixed for --seed, recordings and replays, so every game of the run reproduces.
-    auto* seeds = KivGame::Seed::getInstance();
+    auto setup = std::make_shared<Kiv::GameSetup>();
+    Kiv::RunSeeds* seeds = &setup->seeds;
     if (options.seed)
         seeds->setFixed(*options.seed);
     else if (!options.replayPath.empty())
@@ -402,7 +404,7 @@ RunResult runGame(const Options& options) {
     const std::vector<Kiv::Abilities::Id>& abilities =
         options.abilities.empty() && !options.replayPath.empty() ? replay.abilities
                                                                  : options.abilities;
-    Kiv::Abilities::Forced::getInstance()->set(abilities);
+    setup->forcedAbilities = abilities;
 
     Session s;
     if (!options.replayPath.empty()) {
@@ -494,7 +496,7 @@ RunResult runGame(const Options& options) {
     }
 
     orb::Director::getInstance()->reset();
-    KivApplication* app = KivApplication::startHook(first);
+    KivApplication* app = KivApplication::startHook(first, setup);
     const int rc = app->run(config);
     const uint64_t ran = app->getStepCount();
 
@@ -547,7 +549,6 @@ RunResult runGame(const Options& options) {
     // The recorder and the log point into this session: drop them before it goes.
     s.recorder.reset();
     orb::Director::getInstance()->reset();
-    Kiv::Abilities::Forced::getInstance()->clear();
     return result;
 }
 

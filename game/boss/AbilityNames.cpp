@@ -66,9 +66,4 @@ bool parseList(std::string_view text, std::vector<Id>& out, std::string& error) 
     return true;
 }
 
-Forced* Forced::getInstance() {
-    static Forced instance;
-    return &instance;
-}
-
 } // namespace Kiv::Abilities

@@ -2,8 +2,7 @@
 //
 // The one table of attack names: the boss's lists, the run driver's --ability option, its
 // report, the scenario tests and the benchmarks all read it, so a name is spelt in one place.
-// `Forced` carries a --ability list to the next boss that is created. Pure data apart from that
-// one named singleton; main thread only.
+// Pure data; main thread only.
 #pragma once
 
 #include <optional>
@@ -38,19 +37,5 @@ const std::vector<Id>& all();
 // Reads a comma-separated list of names ("Rockets,Aim"); false with `error` set on an empty
 // list, an empty item or an unknown name.
 bool parseList(std::string_view text, std::vector<Id>& out, std::string& error);
-
-// The attacks every new boss plays in a loop instead of its shuffled lists (empty: none).
-// Named singleton: the run driver sets it before a game and clears it after.
-class Forced {
-public:
-    static Forced* getInstance();
-    void set(std::vector<Id> ids) { ids_ = std::move(ids); }
-    void clear() { ids_.clear(); }
-    const std::vector<Id>& get() const { return ids_; }
-
-private:
-    Forced() = default;
-    std::vector<Id> ids_;
-};
 
 } // namespace Kiv::Abilities

@@ -19,6 +19,7 @@
 #include "boss/KivAbilityRockets.h"
 #include "boss/KivAbilitySpiral.h"
 #include "boss/KivAbilitySuperExplosionWithShield.h"
+#include "core/GameSetup.h"
 #include "core/KivGame.h"
 #include "core/KivHero.h"
 #include "data/Design.h"
@@ -127,19 +128,21 @@ private:
 
 } // namespace Kiv::Detail
 
-orb::RefPtr<KivBoss> KivBoss::create(KivHero* hero) { return orb::createWithInit<KivBoss>(hero); }
+orb::RefPtr<KivBoss> KivBoss::create(KivHero* hero, Kiv::GameSetup& setup) {
+    return orb::createWithInit<KivBoss>(hero, setup);
+}
 
 KivBoss::KivBoss() : look_(std::make_unique<Kiv::Detail::BossLook>()) {}
 KivBoss::~KivBoss() = default;
 
-bool KivBoss::init(KivHero* hero) {
+bool KivBoss::init(KivHero* hero, Kiv::GameSetup& setup) {
     if (!orb::Node::init()) return false;
     hero_ = hero;
     stopped_ = true;
     setIndex_ = abilityIndex_ = 0;
-    srand48(KivGame::Seed::getInstance()->nextGame());
+    srand48(setup.seeds.nextGame());
     initGraphics();
-    initAbilities();
+    initAbilities(setup.forcedAbilities);
     stageScores_ = kStageScores;
     return true;
 }
@@ -195,7 +198,7 @@ std::vector<std::vector<KivBoss::AbilityId>> KivBoss::unshuffledAbilitySets() {
     return sets;
 }
 
-void KivBoss::initAbilities() {
+void KivBoss::initAbilities(const std::vector<Id>& forced) {
     auto node = orb::Node::create();
     abilitiesNode_ = node.get();
     addChild(abilitiesNode_, kZAbilities);
@@ -224,7 +227,6 @@ void KivBoss::initAbilities() {
         }
     }
 
-    const std::vector<Id>& forced = Kiv::Abilities::Forced::getInstance()->get();
     if (!forced.empty()) {
         // One list in a loop; the cursor starts on its last entry so that the first move
         // lands on the first name given.

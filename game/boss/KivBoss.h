@@ -24,6 +24,9 @@
 class KivAbility;
 class KivHero;
 
+namespace Kiv {
+struct GameSetup;
+}
 namespace Kiv::Detail {
 class BossLook;
 } // namespace Kiv::Detail
@@ -48,13 +51,13 @@ public:
     // Called with each attack the boss starts, when it calls its `run()`.
     using RunListener = std::function<void(AbilityId)>;
 
-    // Makes a boss for `hero` (not owned); null when init fails.
-    static orb::RefPtr<KivBoss> create(KivHero* hero);
+    // Makes a boss for `hero` (not owned) in a game set up by `setup`; null when init fails.
+    static orb::RefPtr<KivBoss> create(KivHero* hero, Kiv::GameSetup& setup);
     KivBoss();
     ~KivBoss() override;
-    // Seeds lrand48 (KivGame::Seed), builds the look and the ten abilities and shuffles the
-    // lists (or takes the forced list, Kiv::Abilities::Forced); stopped until `run()`.
-    virtual bool init(KivHero* hero);
+    // Seeds lrand48 (the setup's next game seed), builds the look and the ten abilities and
+    // shuffles the lists (or takes the setup's forced list); stopped until `run()`.
+    virtual bool init(KivHero* hero, Kiv::GameSetup& setup);
 
     // Starts: enters stage 0 and schedules the first ability.
     void run();
@@ -98,7 +101,8 @@ public:
 
 private:
     void initGraphics();
-    void initAbilities();
+    // The ten abilities, the shuffle of the lists, then `forced` in their place if any.
+    void initAbilities(const std::vector<AbilityId>& forced);
     void startCurrentAbility();
 
     std::array<int, kStageCount> stageScores_{};

@@ -22,7 +22,6 @@
 #include "scene/Scheduler.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <utility>
 
@@ -30,48 +29,16 @@ namespace {
 using Kiv::kWd;
 } // namespace
 
-// --- seed ----------------------------------------------------------------------------------
-
-KivGame::Seed* KivGame::Seed::getInstance() {
-    static Seed instance;
-    return &instance;
-}
-
-void KivGame::Seed::setFixed(long seed) {
-    fixed_ = true;
-    value_ = seed;
-    gamesSeeded_ = 0;
-}
-
-void KivGame::Seed::clearFixed() { fixed_ = false; }
-
-long KivGame::Seed::next() {
-    if (fixed_) {
-        last_ = value_;
-    } else {
-        // The one clock read of the game, and only for the seed: rules never read time.
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::system_clock::now().time_since_epoch());
-        last_ = static_cast<long>(ms.count());
-    }
-    return last_;
-}
-
-long KivGame::Seed::nextGame() {
-    if (!fixed_) return next();
-    // Unsigned so that a seed near the top of long wraps instead of overflowing.
-    last_ = static_cast<long>(static_cast<unsigned long>(value_) + gamesSeeded_++);
-    return last_;
-}
-
 // --- creation ------------------------------------------------------------------------------
 
-orb::RefPtr<KivGame> KivGame::create() { return orb::createWithInit<KivGame>(); }
+orb::RefPtr<KivGame> KivGame::create(Kiv::GameSetup& setup) {
+    return orb::createWithInit<KivGame>(setup);
+}
 
 KivGame::KivGame() = default;
 KivGame::~KivGame() = default;
 
-bool KivGame::init() {
+bool KivGame::init(Kiv::GameSetup& setup) {
     if (!orb::Layer::init()) return false;
     Kiv::GD::Shared::getInstance()->getStatic().level = 0;
     orb::Director* director = orb::Director::getInstance();
@@ -98,8 +65,8 @@ bool KivGame::init() {
     addChild(hero_, kZHero);
     updatedNodes_.push_back(hero_);
 
-    // The boss seeds lrand48 as it is created, from Seed.
-    auto boss = KivBoss::create(hero_);
+    // The boss seeds lrand48 as it is created, from the run's seeds.
+    auto boss = KivBoss::create(hero_, setup);
     if (!boss) return false;
     boss_ = boss.get();
     boss_->setPosition(getOrbitCenter());

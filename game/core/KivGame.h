@@ -25,6 +25,9 @@ class KivGameSceneEffect;
 class KivSurprise;
 class KivBullets;
 class KivBooms;
+namespace Kiv {
+struct GameSetup;
+}
 
 namespace orb {
 class Touch;
@@ -43,40 +46,12 @@ public:
     static constexpr int kZBooms = 5;
     static constexpr int kZSurprise = 6;
 
-    // Where each new game's lrand48 seed comes from: a fixed value (--seed, recordings,
-    // replays) or the clock. Named singleton; the boss seeds lrand48 from it when created.
-    class Seed {
-    public:
-        static Seed* getInstance();
-        // Later games seed from `seed`: the first with `seed` itself, game k of the run with
-        // seed + k, so a long seeded run plays different games and still replays exactly.
-        void setFixed(long seed);
-        // Later games seed from the clock (milliseconds).
-        void clearFixed();
-        bool isFixed() const { return fixed_; }
-        // The seed for a game being created now (fixed, or the clock); remembered as last().
-        long next();
-        // The seed for the next game of the run (seed + games seeded so far, or the clock);
-        // remembered as last().
-        long nextGame();
-        // The run's seed while fixed (what recordings and reports carry).
-        long fixedSeed() const { return value_; }
-        // The seed the most recent game used (0 before any game).
-        long last() const { return last_; }
-
-    private:
-        Seed() = default;
-        bool fixed_ = false;
-        long value_ = 0;
-        long last_ = 0;
-        unsigned long gamesSeeded_ = 0;
-    };
-
-    // Builds the whole arena and starts it; null when creation fails.
-    static orb::RefPtr<KivGame> create();
+    // Builds the whole arena and starts it, its boss seeded and forced by `setup`; null when
+    // creation fails.
+    static orb::RefPtr<KivGame> create(Kiv::GameSetup& setup);
     KivGame();
     ~KivGame() override;
-    bool init() override;
+    bool init(Kiv::GameSetup& setup);
 
     // Sets the ship's motion state and tells the others (HeroMoving / HeroStopped, bullets).
     void setHeroState(KivHero::State state);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/KivGameScene.h"
+#include "core/GameSetup.h"
 #include "core/KivGame.h"
 #include "core/KivObserver.h"
 #include "data/GD.h"
@@ -74,7 +75,7 @@ protected:
         previousAudio = orb::setAudioEngine(orb::createNullAudioEngine(
             0.5f, [] { return orb::Director::getInstance()->getTotalFrames(); }));
         services = KivServicesRecording::install();
-        KivGame::Seed::getInstance()->setFixed(1234);
+        setup = Kiv::GameSetup::seeded(1234);
     }
 
     void TearDown() override {
@@ -92,7 +93,7 @@ protected:
 
     // Runs a new game scene and returns its layer (the scene starts on the first step).
     KivGameScene* startGame() {
-        auto scene = KivGameScene::createScene();
+        auto scene = KivGameScene::createScene(setup);
         EXPECT_TRUE(scene);
         runOnly(scene.get());
         return KivGameScene::fromScene(scene.get());
@@ -109,6 +110,8 @@ protected:
     }
 
     std::string dataDir;
+    // The run every scene a test builds belongs to: seeded, nothing forced.
+    std::shared_ptr<Kiv::GameSetup> setup;
     std::unique_ptr<orb::AudioEngine> previousAudio;
     KivServicesRecording* services = nullptr;
 };

@@ -47,7 +47,7 @@ protected:
 TEST_F(ArmatureTexturesTest, EverySlotTextureOfEveryArmatureIsSmoothed) {
     KivIntro::initAll(); // what the intro loads before the first menu
     orb::TextureCache::getInstance()->removeAllTextures();
-    auto menu = KivMenuMain::createScene();
+    auto menu = KivMenuMain::createScene(setup);
     ASSERT_TRUE(menu);
     orb::Director::getInstance()->runWithScene(menu.get());
     // Flights start every 10 s and last 5 s: six looks over 50 s see every one of five.
@@ -59,7 +59,7 @@ TEST_F(ArmatureTexturesTest, EverySlotTextureOfEveryArmatureIsSmoothed) {
 
     orb::TextureCache::getInstance()->removeAllTextures();
     seen.clear();
-    auto game = KivGameScene::createScene();
+    auto game = KivGameScene::createScene(setup);
     ASSERT_TRUE(game);
     orb::Director::getInstance()->replaceScene(game.get());
     menu = nullptr;

@@ -42,7 +42,7 @@ protected:
     }
 
     KivMenuMain* startMenu() {
-        auto scene = KivMenuMain::createScene();
+        auto scene = KivMenuMain::createScene(setup);
         EXPECT_TRUE(scene);
         runOnly(scene.get());
         orb::stepFrames(1);

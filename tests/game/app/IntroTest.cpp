@@ -26,7 +26,7 @@ const char* const kAtlasImages[] = {
 class IntroTest : public GameTest {
 protected:
     KivIntro* startIntro() {
-        auto scene = KivIntro::createScene();
+        auto scene = KivIntro::createScene(setup);
         EXPECT_TRUE(scene);
         runOnly(scene.get());
         return KivIntro::fromScene(scene.get());

@@ -39,7 +39,7 @@ protected:
     // A new menu, running, after its first two steps: what it starts while it is built first
     // advances in its second step, where the first flight takes off.
     KivMenuMain* startMenu() {
-        auto scene = KivMenuMain::createScene();
+        auto scene = KivMenuMain::createScene(setup);
         EXPECT_TRUE(scene);
         runOnly(scene.get());
         orb::stepFrames(2);

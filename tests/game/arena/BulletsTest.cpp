@@ -28,7 +28,7 @@ protected:
         scene = orb::Scene::create();
         hero = KivHero::create(kCentre, kRadius);
         ASSERT_TRUE(hero);
-        boss = KivBoss::create(hero.get()); // not run: no attacks, only its body
+        boss = KivBoss::create(hero.get(), *setup); // not run: no attacks, only its body
         ASSERT_TRUE(boss);
         boss->setPosition(kCentre);
         bullets = KivBullets::create(hero.get(), boss.get());

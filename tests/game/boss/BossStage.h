@@ -30,8 +30,7 @@ protected:
 
     void SetUp() override {
         GameTest::SetUp();
-        Kiv::Abilities::Forced::getInstance()->clear();
-        KivGame::Seed::getInstance()->setFixed(kSeed);
+        setup = Kiv::GameSetup::seeded(kSeed);
         Kiv::Textures::initAndPreload();
         Kiv::GD::Shared::getInstance()->getStatic().level = 0;
         scene = orb::Scene::create();
@@ -43,13 +42,12 @@ protected:
 
     void TearDown() override {
         boss = nullptr;
-        Kiv::Abilities::Forced::getInstance()->clear();
         GameTest::TearDown();
     }
 
     // Creates the boss (seeding lrand48 with kSeed) and adds it to the scene.
     void makeBoss() {
-        boss = KivBoss::create(hero.get());
+        boss = KivBoss::create(hero.get(), *setup);
         ASSERT_TRUE(boss);
         boss->setPosition(bossAt);
         boss->attach(&spy);

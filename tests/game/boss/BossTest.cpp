@@ -175,8 +175,8 @@ TEST_F(BossTest, ForcedAttacksLoopInTheirOrderAfterTheSameDraws) {
     makeBoss();
     const long unforcedNext = lrand48();
     boss = nullptr;
-    Kiv::Abilities::Forced::getInstance()->set({Id::Rockets, Id::Aim, Id::Aim});
-    KivGame::Seed::getInstance()->setFixed(kSeed); // the same game again, forced
+    setup->forcedAbilities = {Id::Rockets, Id::Aim, Id::Aim};
+    setup->seeds.setFixed(kSeed); // the same game again, forced
     makeBoss();
     EXPECT_EQ(lrand48(), unforcedNext) << "a forced game's attacks see the ordinary stream";
     boss->run();
@@ -195,7 +195,7 @@ TEST_F(BossTest, ForcedAttacksLoopInTheirOrderAfterTheSameDraws) {
 
 TEST_F(BossTest, FirstAttackIsTheSecondOfListZeroAndEachStarts0_4sAfterTheLastEnds) {
     // Placeholders and quick attacks alike: watch the pause, not the attacks.
-    Kiv::Abilities::Forced::getInstance()->clear();
+    setup->forcedAbilities.clear();
     makeBoss();
     const auto sets = boss->getAbilitySets();
     EXPECT_EQ(boss->getCurrentAbilityId(), sets[0][0]);
@@ -286,7 +286,7 @@ TEST_F(BossTest, StopLetsAChosenAttackStartButDropsItsEnd) {
 // A rocket held on the ship while it blinks in is not asked about; the first frame the ship is
 // active, the boss asks, the rocket is put out and the hit is reported once.
 TEST_F(BossTest, NoAttackIsAskedAboutHitsWhileTheShipIsNotActive) {
-    Kiv::Abilities::Forced::getInstance()->set({Id::Rockets});
+    setup->forcedAbilities = {Id::Rockets};
     makeBoss();
     auto* rockets = dynamic_cast<KivAbilityRockets*>(boss->getAbility(Id::Rockets));
     ASSERT_NE(rockets, nullptr);

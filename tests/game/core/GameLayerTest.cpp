@@ -362,21 +362,21 @@ TEST_F(GameLayerTest, ShipBoomPayloadCarriesTheShipPositionAndSparkColour) {
 }
 
 TEST_F(GameLayerTest, EachGameOfASeededRunDrawsItsOwnStreamAndTheRunReplays) {
-    auto* seeds = KivGame::Seed::getInstance();
-    seeds->setFixed(42);
-    auto a = KivGame::create();
+    Kiv::GameSetup run;
+    run.seeds.setFixed(42);
+    auto a = KivGame::create(run);
     const long firstOfA = lrand48();
-    EXPECT_EQ(seeds->last(), 42);
-    auto b = KivGame::create();
+    EXPECT_EQ(run.seeds.last(), 42);
+    auto b = KivGame::create(run);
     const long firstOfB = lrand48();
-    EXPECT_EQ(seeds->last(), 43);
+    EXPECT_EQ(run.seeds.last(), 43);
     // A long seeded run would otherwise play one game over and over.
     EXPECT_NE(firstOfB, firstOfA);
 
-    seeds->setFixed(42); // the same run again
-    auto a2 = KivGame::create();
+    run.seeds.setFixed(42); // the same run again
+    auto a2 = KivGame::create(run);
     EXPECT_EQ(lrand48(), firstOfA);
-    auto b2 = KivGame::create();
+    auto b2 = KivGame::create(run);
     EXPECT_EQ(lrand48(), firstOfB);
 }
 

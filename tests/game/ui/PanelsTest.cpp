@@ -56,7 +56,7 @@ void press(KeyCode key) {
 class PanelsTest : public DesktopStage {
 protected:
     KivMenuMain* startMenu() {
-        auto scene = KivMenuMain::createScene();
+        auto scene = KivMenuMain::createScene(setup);
         EXPECT_TRUE(scene);
         runOnly(scene.get());
         orb::stepFrames(2);

@@ -159,7 +159,7 @@ public:
     // A game ended with `score` points against a best of `best`, its panel settled.
     KivGameUI* endedGame(int score, int best) {
         Kiv::GD::Shared::getInstance()->getSaved().set("SCORE", orb::Value(best));
-        auto scene = KivGameScene::createScene();
+        auto scene = KivGameScene::createScene(setup);
         KivGameScene* layer = KivGameScene::fromScene(scene.get());
         run(scene);
         layer->getGame()->getBoss()->pause();
@@ -168,6 +168,7 @@ public:
         orb::stepSeconds(2.5); // the title's letters closed in, the record counted up
         return layer->getUI();
     }
+    using GameTest::setup; // the screens' tables build scenes of the test's run
 };
 
 // Each screen, built at each shape: its buttons and labels apart and on screen.
@@ -179,8 +180,8 @@ TEST_F(ScreenLayoutTest, EveryScreenFitsEveryShape) {
     };
     const Screen screens[] = {
         {"menu",
-         [](ScreenLayoutTest&) -> const orb::Node* {
-             auto scene = KivMenuMain::createScene();
+         [](ScreenLayoutTest& t) -> const orb::Node* {
+             auto scene = KivMenuMain::createScene(t.setup);
              run(scene);
              return KivMenuMain::fromScene(scene.get());
          }},
@@ -189,8 +190,8 @@ TEST_F(ScreenLayoutTest, EveryScreenFitsEveryShape) {
         {"end panel, a record",
          [](ScreenLayoutTest& t) -> const orb::Node* { return t.endedGame(99999, 120); }},
         {"pause overlay",
-         [](ScreenLayoutTest&) -> const orb::Node* {
-             auto scene = KivGameScene::createScene();
+         [](ScreenLayoutTest& t) -> const orb::Node* {
+             auto scene = KivGameScene::createScene(t.setup);
              KivGameScene* layer = KivGameScene::fromScene(scene.get());
              run(scene);
              layer->pauseGame();
@@ -198,19 +199,19 @@ TEST_F(ScreenLayoutTest, EveryScreenFitsEveryShape) {
              return layer->getPauseUI();
          }},
         {"settings",
-         [](ScreenLayoutTest&) -> const orb::Node* {
-             run(KivMenuMain::createScene());
+         [](ScreenLayoutTest& t) -> const orb::Node* {
+             run(KivMenuMain::createScene(t.setup));
              return KivPanelSettings::show();
          }},
         {"best scores",
          [](ScreenLayoutTest& t) -> const orb::Node* {
-             run(KivMenuMain::createScene());
+             run(KivMenuMain::createScene(t.setup));
              return KivPanelRecords::show(KivPanelRecords::Kind::Leaderboard,
                                           t.desktop->getRecords());
          }},
         {"achievements",
          [](ScreenLayoutTest& t) -> const orb::Node* {
-             run(KivMenuMain::createScene());
+             run(KivMenuMain::createScene(t.setup));
              return KivPanelRecords::show(KivPanelRecords::Kind::Achievements,
                                           t.desktop->getRecords());
          }},
@@ -232,7 +233,7 @@ TEST_F(ScreenLayoutTest, EveryScreenFitsEveryShape) {
 // exactly where the design puts them.
 TEST_F(ScreenLayoutTest, AtNineToSixteenTheDesignsPlacesHold) {
     useShape({"9:16", 1080, 1920});
-    auto scene = KivMenuMain::createScene();
+    auto scene = KivMenuMain::createScene(setup);
     run(scene);
     const KivMenuMain* menu = KivMenuMain::fromScene(scene.get());
     ASSERT_NE(menu, nullptr);
@@ -284,16 +285,16 @@ TEST_F(ScreenLayoutTest, AScreenShownWhileTheViewChangesShapeLaysItselfOutAgain)
         std::function<const orb::Node*(ScreenLayoutTest&)> show;
     } screens[] = {
         {"menu",
-         [](ScreenLayoutTest&) -> const orb::Node* {
-             auto scene = KivMenuMain::createScene();
+         [](ScreenLayoutTest& t) -> const orb::Node* {
+             auto scene = KivMenuMain::createScene(t.setup);
              run(scene);
              return KivMenuMain::fromScene(scene.get());
          }},
         {"end panel",
          [](ScreenLayoutTest& t) -> const orb::Node* { return t.endedGame(99999, 120); }},
         {"pause overlay with the settings over it",
-         [](ScreenLayoutTest&) -> const orb::Node* {
-             auto scene = KivGameScene::createScene();
+         [](ScreenLayoutTest& t) -> const orb::Node* {
+             auto scene = KivGameScene::createScene(t.setup);
              KivGameScene* layer = KivGameScene::fromScene(scene.get());
              run(scene);
              layer->pauseGame();

@@ -68,7 +68,7 @@ TEST_F(SteerHintTest, TheHintDrawsNoRandomNumbers) {
     for (int withHint : {1, 0}) {
         orb::Director::getInstance()->reset();
         if (!withHint) Kiv::GD::Shared::getInstance()->getSettings().addSteeredSec(100);
-        KivGame::Seed::getInstance()->setFixed(77);
+        setup = Kiv::GameSetup::seeded(77);
         KivGameScene* scene = startGame();
         ASSERT_EQ(scene->getSteerHint() != nullptr, withHint == 1);
         orb::stepSeconds(2.0);
