@@ -50,6 +50,8 @@ struct Application::Platform {
     uint64_t lastCounter = 0;
     FixedStepClock clock{kFixedStep, kMaxCatchUpSteps, kFixedStep}; // the first frame steps once
     bool damaged = true;                                            // nothing shown yet
+    bool resting = false;
+    int wakeSteps = 0; // steps still to run before the window may rest again
 };
 
 Application::Application() {
@@ -124,6 +126,8 @@ void Application::step() {
     ++steps_;
 }
 
+bool Application::isResting() const { return platform_ && platform_->resting; }
+
 void Application::present() {
     // Cheap, and the view may have changed between two resize events (the window mode).
     updateSurface();
@@ -194,6 +198,7 @@ bool Application::windowFrame(int& sleepMs) {
     if (ev.resized) updateSurface();
     if (ev.fullscreenChanged) didChangeFullscreen(window.isFullscreen());
     p.damaged = p.damaged || ev.resized || ev.exposed;
+    if (ev.input) p.wakeSteps = kWakeSteps;
     const uint64_t now = SDL_GetPerformanceCounter();
     const double elapsed = double(now - p.lastCounter) / p.counterFreq;
     p.lastCounter = now;
@@ -202,10 +207,21 @@ bool Application::windowFrame(int& sleepMs) {
         sleepMs = 100;
         return true;
     }
+    if (p.wakeSteps == 0 && !p.damaged && Director::getInstance()->isResting() &&
+        (!config_.mayRest || config_.mayRest())) {
+        // A still picture: nothing to step or draw until input (which ends the wait early).
+        if (!p.resting) ++rests_;
+        p.resting = true;
+        p.clock.rest();
+        sleepMs = kRestWaitMs;
+        return true;
+    }
+    p.resting = false;
     int n = p.clock.advance(elapsed);
     if (config_.maxFrames) n = int(std::min<uint64_t>(uint64_t(n), *config_.maxFrames - steps_));
     for (int i = 0; i < n; ++i)
         step();
+    p.wakeSteps = std::max(p.wakeSteps - n, 0);
     if (n > 0 || p.damaged) {
         // With vsync the swap paces the loop; the unchanged frame is never drawn again.
         present();

@@ -13,7 +13,10 @@
 // input already dispatched, then `beforeStep`, the Director step, the audio engine's update,
 // `afterStep`. Going to the background (focus lost, minimised) stops the Director's animation
 // and calls `didEnterBackground`; coming back calls `willEnterForeground` and restarts it; both
-// are dispatched first as focus input (EventDispatcher::dispatchFocus). The
+// are dispatched first as focus input (EventDispatcher::dispatchFocus). While the running scene
+// rests (Director::isResting: a still picture until input) a window neither steps nor draws and
+// sleeps on its events; any input wakes it for at least kWakeSteps steps, and the rest is never
+// caught up as time. Headless and offscreen runs step on regardless. The
 // application's name (window title, writable folder) comes from the RunConfig. In a browser the
 // page owns the window loop: `run` in window mode hands `windowFrame` to it and never returns,
 // so nothing may wait for it there; a hidden page goes to the background at once.
@@ -69,6 +72,9 @@ struct RunConfig {
     // Window mode: install the SDL_mixer audio backend for the run (offscreen and headless keep
     // the installed one, the null backend by default).
     bool realAudio = true;
+    // Window mode: whether the window may rest while its scene does; false while a program
+    // still feeds the input a rest would wait for (a replay, a built-in player). Unset: it may.
+    std::function<bool()> mayRest{};
     // Colour the view is cleared to before the scene draws.
     Color4F clearColor{0, 0, 0, 1};
     // The run's state as text, for an observer outside the program (a browser page's test hook
@@ -79,6 +85,11 @@ struct RunConfig {
 class Application {
 public:
     static constexpr int kMaxCatchUpSteps = 4;
+    // Steps a window runs after any input before it may rest again: what the input started (a
+    // focus moved, a press began) is drawn before the picture stands still.
+    static constexpr int kWakeSteps = 15;
+    // The longest single wait of a resting window on its events.
+    static constexpr int kRestWaitMs = 500;
 
     Application();
     virtual ~Application();
@@ -129,6 +140,9 @@ public:
     uint64_t getStepCount() const { return steps_; }
     // Frames drawn (and presented) in this run.
     uint64_t getDrawCount() const { return draws_; }
+    // Times a window began to rest in this run, and whether it rests now.
+    uint64_t getRestCount() const { return rests_; }
+    bool isResting() const;
 
     // Entering / leaving the background by hand (the window loop calls these on focus events).
     void enterBackground();
@@ -151,6 +165,7 @@ private:
     bool background_ = false;
     uint64_t steps_ = 0;
     uint64_t draws_ = 0;
+    uint64_t rests_ = 0;
 };
 
 } // namespace orb

@@ -338,6 +338,7 @@ WindowEvents Window::pollEvents() {
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
+            out.input = true;
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             {
                 const Vec2 px = toFramePixels(float(e.button.x), float(e.button.y), false);
@@ -355,6 +356,7 @@ WindowEvents Window::pollEvents() {
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            out.input = true;
             lastMouse_ = director->convertFrameToDesign(
                 clampToView(toFramePixels(float(e.motion.x), float(e.motion.y), false)));
             events->dispatchTouchMoved(0, lastMouse_);
@@ -362,6 +364,7 @@ WindowEvents Window::pollEvents() {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
+            out.input = true;
             const Vec2 px = toFramePixels(e.tfinger.x, e.tfinger.y, true);
             const bool began = e.type == SDL_FINGERDOWN;
             if (began && !inView(px)) break; // a touch on a bar
@@ -383,16 +386,19 @@ WindowEvents Window::pollEvents() {
         case SDL_CONTROLLERDEVICEREMOVED: closePad(e.cdevice.which); break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
+            out.input = true;
             if (backend_->pads.count(e.cbutton.which) == 0) break;
             pads_->button(e.cbutton.which, padButton(e.cbutton.button),
                           e.type == SDL_CONTROLLERBUTTONDOWN);
             break;
         case SDL_CONTROLLERAXISMOTION:
             if (backend_->pads.count(e.caxis.which) == 0) break;
+            out.input = true;
             pads_->axis(e.caxis.which, padAxis(e.caxis.axis), e.caxis.value);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            out.input = true;
             const SDL_Keycode sym = e.key.keysym.sym;
             const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
             if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {

@@ -52,6 +52,7 @@ struct WindowEvents {
     bool resized = false;
     bool exposed = false;           // the shown picture was damaged: draw it again
     bool fullscreenChanged = false; // F11 or Alt+Enter switched the window mode
+    bool input = false;             // a button, key, finger or controller went down or up
 };
 
 class Window {

@@ -62,6 +62,8 @@ void Director::replaceScene(Scene* scene) {
     next_ = scene;
 }
 
+bool Director::isResting() const { return running_ && !next_ && running_->isResting(); }
+
 void Director::applyPendingScene() {
     if (!next_) return;
     RefPtr<Scene> old = std::move(running_);

@@ -40,6 +40,8 @@ public:
     // Takes effect before the next frame's updates.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return running_.get(); }
+    // The running scene rests (Scene::isResting) and no other is on its way.
+    bool isResting() const;
     bool hasPendingScene() const { return bool(next_); }
 
     // --- screen geometry -------------------------------------------------------------------

@@ -7,12 +7,20 @@
 
 #include "scene/Node.h"
 
+#include <functional>
+
 namespace orb {
 
 class Scene : public Node {
 public:
     static RefPtr<Scene> create();
     bool init() override;
+
+    // Nothing of this scene can change before the player's next input (a still picture): a
+    // window then neither steps nor draws, and sleeps until input. Asked between steps;
+    // `restsWhen` answers (unset: never).
+    bool isResting() const { return restsWhen && restsWhen(); }
+    std::function<bool()> restsWhen;
 };
 
 class Layer : public Node {

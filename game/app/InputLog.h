@@ -98,6 +98,8 @@ class InputPlayer {
 public:
     explicit InputPlayer(std::vector<InputEvent> events) : events_(std::move(events)) {}
     void deliverFrame(uint64_t frame);
+    // Every recorded event has been delivered.
+    bool done() const { return next_ >= events_.size(); }
 
 private:
     std::vector<InputEvent> events_;

@@ -22,6 +22,7 @@
 #include "scene/Event.h"
 #include "scene/EventDispatcher.h"
 #include "ui/KivGameUI.h"
+#include "ui/KivPanel.h"
 #include "ui/KivPauseUI.h"
 #include "ui/KivSteerHint.h"
 
@@ -126,6 +127,8 @@ void KivGameScene::onNotify(GameEvent event, json98::Json) {
 
 void KivGameScene::onEnter() {
     orb::Layer::onEnter();
+    if (auto* scene = dynamic_cast<orb::Scene*>(getParent()))
+        scene->restsWhen = [this] { return isResting(); };
     // Not tied to a node: a focus loss must reach the scene however its children are paused.
     focusListener_ = orb::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
         orb::EventDispatcher::kFocusEvent, [this](orb::EventCustom* e) {
@@ -134,6 +137,7 @@ void KivGameScene::onEnter() {
 }
 
 void KivGameScene::onExit() {
+    if (auto* scene = dynamic_cast<orb::Scene*>(getParent())) scene->restsWhen = nullptr;
     if (focusListener_) {
         orb::Director::getInstance()->getEventDispatcher()->removeEventListener(focusListener_);
         focusListener_ = nullptr;
@@ -145,6 +149,22 @@ bool KivGameScene::pauseGame() {
     if (leaving_ || !ui_ || ui_->gameOver != 0) return false;
     if (!frozen_) freeze();
     pauseUI_->showPaused();
+    return true;
+}
+
+bool KivGameScene::isResting() const {
+    if (!frozen_ || leaving_ || !pauseUI_ || !pauseUI_->isShown() || pauseUI_->isCountingDown() ||
+        !pauseUI_->isStill())
+        return false;
+    // A panel over the paused game (the settings) moves while it opens or a row answers.
+    const orb::Node* scene = getParent();
+    if (!scene) return true;
+    for (orb::Node* child : scene->getChildren()) {
+        if (!dynamic_cast<KivPanel*>(child)) continue;
+        bool moving = false;
+        child->walk([&moving](orb::Node* n) { moving = moving || n->getNumberOfRunningActions(); });
+        if (moving) return false;
+    }
     return true;
 }
 

@@ -62,6 +62,10 @@ public:
     bool isPaused() const { return frozen_; }
     // The game moves in the next step (not paused, or its countdown ends as that step begins).
     bool advancesNextStep() const;
+    // Nothing on screen can change before the player's next input: paused, not counting down,
+    // the overlay still (its title has breathed) and no panel over it moving. The scene that
+    // hosts this layer asks it (orb::Scene::restsWhen), so a window then sleeps.
+    bool isResting() const;
 
     KivGame* getGame() const { return game_; }
     KivGameUI* getUI() const { return ui_; }

@@ -476,6 +476,9 @@ RunResult runGame(const Options& options) {
         }
     };
 
+    // A still screen waits for the player; a replay or the built-in player would wait for ever.
+    config.mayRest = [&s] { return !s.autoplay && (!s.player || s.player->done()); };
+
     config.describe = [&s, seeds] {
         const orb::Application* app = orb::Application::getInstance();
         return buildReport(s, app ? app->getStepCount() : 0,

@@ -188,12 +188,14 @@ void KivPauseUI::layout() {
 }
 
 void KivPauseUI::breathe() {
-    // A slow breath on the title: the overlay is alive while the game is not.
+    // A few slow breaths on the title: the overlay comes alive while the game is not, then the
+    // picture stands still, so a window can sleep until the player comes back.
     title->stopAllActions();
     title->setScale(fitScale_);
-    title->runAction(orb::repeatForever(
+    title->runAction(orb::repeat(
         orb::sequence({orb::eased(orb::scaleTo(0.9, 1.06f * fitScale_), orb::Ease::SineInOut),
-                       orb::eased(orb::scaleTo(0.9, fitScale_), orb::Ease::SineInOut)})));
+                       orb::eased(orb::scaleTo(0.9, fitScale_), orb::Ease::SineInOut)}),
+        kBreaths));
 }
 
 void KivPauseUI::onEnter() {
@@ -272,6 +274,8 @@ namespace {
 // Counted in fixed steps (the time scale is 1 while paused): 30 a figure, 90 in all.
 const int kStepsPerFigure = int(double(KivPauseUI::kCountdownStepSec) / orb::kFixedStep + 0.5);
 } // namespace
+
+bool KivPauseUI::isStill() const { return !ownScheduler_ || ownScheduler_->getTotalActions() == 0; }
 
 bool KivPauseUI::endsNextStep() const {
     return counting_ && countedSteps_ >= kCountdownFrom * kStepsPerFigure;

@@ -31,6 +31,8 @@ class KivPauseUI : public orb::Node {
 public:
     static constexpr int kCountdownFrom = 3;
     static constexpr float kCountdownStepSec = 0.5f;
+    // The title breathes this many times when the pause shows, then stands still.
+    static constexpr unsigned kBreaths = 3;
     // The hook's priority: before every update, so the step the countdown ends in is a whole
     // game step.
     static constexpr int kUpdatePriority = -1000;
@@ -57,6 +59,8 @@ public:
 
     bool isShown() const { return shown_; }
     bool isCountingDown() const { return counting_; }
+    // Nothing of the overlay moves (no action on its scheduler: the title's breaths are over).
+    bool isStill() const;
     // The figure on screen during a countdown (3, 2, 1), 0 otherwise.
     int getCountdownFigure() const { return figure_; }
     // The countdown ends at the start of the next step (the game moves in that step).

@@ -2,8 +2,10 @@
 //
 // Time accumulates; each display frame runs the steps that fit, at most `maxSteps` (a stall
 // drops the excess instead of fast-forwarding through it), and says how long until the next one
-// is due (the idle loop sleeps that long). Pure arithmetic, no clock reads: the window loop feeds
-// it measured time, tests feed it numbers. Internal to engine/platform.
+// is due (the idle loop sleeps that long). A rest (a still screen: no steps until input) is
+// never seen as time: the first advance after it runs exactly one step at once, however long
+// the rest was. Pure arithmetic, no clock reads: the window loop feeds it measured time, tests
+// feed it numbers. Internal to engine/platform.
 #pragma once
 
 #include <algorithm>
@@ -14,9 +16,19 @@ struct FixedStepClock {
     double step = 1.0 / 60.0;
     int maxSteps = 4;
     double accumulated = 0;
+    bool resting = false;
 
-    // Adds `elapsedSec` and returns the steps to run now (0..maxSteps).
+    // No steps are wanted until further notice; the time until the next `advance` is dropped.
+    void rest() { resting = true; }
+
+    // Adds `elapsedSec` and returns the steps to run now (0..maxSteps); right after a rest,
+    // one step whatever `elapsedSec` says.
     int advance(double elapsedSec) {
+        if (resting) {
+            resting = false;
+            accumulated = 0;
+            return 1;
+        }
         accumulated = std::min(accumulated + std::max(elapsedSec, 0.0), maxSteps * step);
         // A hair of tolerance so 60 Hz frames measured a nanosecond short still step.
         int n = int((accumulated + step * 1e-6) / step);

@@ -16,6 +16,7 @@
 #include "render/internal/FontAtlas.h"
 #include "scene/Action.h"
 #include "scene/Director.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 
 #include <SDL.h>
@@ -211,6 +212,80 @@ TEST_F(AppTest, WindowLoopPausesInTheBackgroundAndComesBack) {
     EXPECT_EQ(Director::getInstance()->getTotalFrames(), 12u)
         << "no step was lost or added across the pause";
     EXPECT_NEAR(Director::getInstance()->getTotalTime(), 12.0 / 60.0, 1e-6);
+}
+
+// A scene at rest: the window neither steps nor draws until input, which wakes it for
+// kWakeSteps steps whatever the scene says (so a focus moved by that input is drawn), after
+// which it rests again; each rest is counted, and the run goes on where it was.
+TEST_F(AppTest, WindowRestsUntilInputAndWakesForAFewSteps) {
+    orbtest::useOffscreenVideo();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS), 0) << SDL_GetError();
+    TestApp app;
+    bool rests = false;
+    struct AtKey {
+        uint64_t steps, draws, rests;
+    };
+    std::vector<AtKey> atKeys;
+    const auto pushKeyLater = [](Uint32 ms) {
+        SDL_AddTimer(
+            ms,
+            [](Uint32, void*) -> Uint32 {
+                SDL_Event key{};
+                key.type = SDL_KEYDOWN;
+                key.key.keysym.sym = SDLK_a;
+                SDL_PushEvent(&key);
+                return 0;
+            },
+            nullptr);
+    };
+    app.onLaunch = [&] {
+        Director* d = Director::getInstance();
+        d->getRunningScene()->restsWhen = [&rests] { return rests; };
+        auto keys = EventListenerKeyboard::create();
+        keys->onKeyPressed = [&](KeyCode, Event*) {
+            const Application* a = Application::getInstance();
+            atKeys.push_back({a->getStepCount(), a->getDrawCount(), a->getRestCount()});
+            if (atKeys.size() == 1)
+                pushKeyLater(1000); // still resting: it rests again after its wake
+            else
+                rests = false;
+        };
+        d->getEventDispatcher()->addEventListenerWithFixedPriority(keys.get(), 1);
+    };
+    uint64_t drawsAtRest = 0;
+    RunConfig cfg{.mode = RunMode::Window,
+                  .windowSize = {90, 160},
+                  .vsync = false,
+                  .maxFrames = 40,
+                  .realAudio = false};
+    cfg.afterStep = [&](uint64_t i) {
+        if (i != 5) return;
+        rests = true;
+        drawsAtRest = Application::getInstance()->getDrawCount() + 1; // this step's frame
+        pushKeyLater(300);
+    };
+    ASSERT_EQ(app.run(cfg), 0) << app.getStartError();
+    ASSERT_EQ(atKeys.size(), 2u);
+    EXPECT_EQ(atKeys[0].steps, 6u) << "stepped while resting";
+    EXPECT_EQ(atKeys[0].draws, drawsAtRest) << "drew while resting";
+    EXPECT_EQ(atKeys[0].rests, 1u);
+    EXPECT_EQ(atKeys[1].steps, 6u + Application::kWakeSteps) << "the wake's steps";
+    EXPECT_EQ(atKeys[1].rests, 2u);
+    EXPECT_EQ(app.getStepCount(), 40u) << "the run went on after the rest";
+    EXPECT_NEAR(Director::getInstance()->getTotalTime(), 40.0 / 60.0, 1e-6);
+
+    // A run whose input comes from a program (a replay) may not rest: it would wait for ever.
+    Director::getInstance()->reset();
+    TestApp fed;
+    fed.onLaunch = [] {
+        Director::getInstance()->getRunningScene()->restsWhen = [] { return true; };
+    };
+    cfg.afterStep = {};
+    cfg.mayRest = [] { return false; };
+    cfg.maxFrames = 10;
+    ASSERT_EQ(fed.run(cfg), 0) << fed.getStartError();
+    EXPECT_EQ(fed.getStepCount(), 10u);
+    EXPECT_EQ(fed.getRestCount(), 0u);
 }
 
 // Without vsync (a plain X server) nothing paces the loop but its own sleep: a frame is drawn

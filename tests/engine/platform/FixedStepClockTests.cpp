@@ -37,6 +37,20 @@ TEST(FixedStepClock, Table) {
     }
 }
 
+// A rest of any length wakes to one step at once, then the display's pace again: the sleep is
+// never a huge frame to catch up with.
+TEST(FixedStepClock, ARestIsNotTime) {
+    constexpr double s = 1.0 / 60.0;
+    for (const double restSec : {0.0, s / 2, 5.0, 3600.0}) {
+        FixedStepClock clock;
+        EXPECT_EQ(clock.advance(1.5 * s), 1);
+        clock.rest();
+        EXPECT_EQ(clock.advance(restSec), 1) << "woken after " << restSec << " s";
+        EXPECT_EQ(clock.advance(s), 1) << "the half step before the rest is gone too";
+        EXPECT_EQ(clock.advance(s), 1);
+    }
+}
+
 // The idle loop sleeps this long: never past the step that is due, never negative.
 TEST(FixedStepClock, TimeToTheNextStep) {
     constexpr double s = 1.0 / 60.0;

@@ -2,7 +2,8 @@
 // paused (slow motion included); the countdown holds the game for exactly 1.5 s at normal speed
 // whatever the slow motion; P, the Pause key and the window losing focus pause; an ended game
 // does not; the overlay's own animation runs while the game stands; the keyboard focus drives
-// its buttons; and a recording with pauses replays to the same report.
+// its buttons; a paused picture that stands still rests; and a recording with pauses replays to
+// the same report.
 #include "app/InputLog.h"
 #include "app/RunDriver.h"
 #include "boss/KivBoss.h"
@@ -12,7 +13,9 @@
 
 #include "platform/internal/PadMapper.h"
 #include "render/Label.h"
+#include "scene/Action.h"
 #include "scene/EventDispatcher.h"
+#include "ui/KivPanel.h"
 #include "ui/KivPauseUI.h"
 #include "ui/MISprite.h"
 #include "ui/MenuFocus.h"
@@ -249,6 +252,55 @@ TEST_F(PauseTest, WaysInAndOut) {
 
 // The focus visits the overlay's buttons top to bottom, wrapping, and the arrows stop there
 // (the paused game hears nothing of them).
+// A paused game rests (a window sleeps) once nothing on screen moves: not while the title
+// breathes, not during the countdown, not while anything on a settings panel over it moves, not
+// while the game runs; a scene on its way to replace it does not rest either.
+TEST_F(PauseTest, APausedGameRestsOnceItsPictureStandsStill) {
+    start();
+    orb::Director* d = orb::Director::getInstance();
+    KivPauseUI* overlay = scene->getPauseUI();
+    EXPECT_FALSE(d->isResting()) << "a running game";
+    tapKey(orb::KeyCode::P);
+    orb::stepFrames(1);
+    EXPECT_FALSE(d->isResting()) << "the title breathes";
+    int stillAfter = 0;
+    while (!d->isResting() && stillAfter < 20 * 60) {
+        orb::stepFrames(1);
+        ++stillAfter;
+    }
+    ASSERT_TRUE(d->isResting()) << "never rests";
+    EXPECT_NEAR(stillAfter / 60.0, KivPauseUI::kBreaths * 1.8, 0.1) << "rests after the breaths";
+    const float scale = overlay->title->getScale();
+    orb::stepSeconds(2);
+    EXPECT_EQ(overlay->title->getScale(), scale) << "resting, yet it moved";
+
+    // The settings panel opens still; a press on one of its buttons plays for a moment.
+    overlay->showSettings();
+    KivPanel* panel = KivPanel::topOf(orb::Director::getInstance()->getRunningScene());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(d->isResting()) << "the settings panel stands open";
+    panel->runAction(orb::delayTime(0.3).get());
+    EXPECT_FALSE(d->isResting()) << "something on the panel moves";
+    orb::stepSeconds(0.5);
+    EXPECT_TRUE(d->isResting());
+    tapKey(orb::KeyCode::Back); // closes the panel
+    orb::stepSeconds(1);
+    EXPECT_TRUE(d->isResting());
+
+    tapKey(orb::KeyCode::P);
+    EXPECT_TRUE(overlay->isCountingDown());
+    EXPECT_FALSE(d->isResting()) << "counting down";
+    orb::stepSeconds(2);
+    EXPECT_FALSE(scene->isPaused());
+    EXPECT_FALSE(d->isResting()) << "the game runs again";
+
+    tapKey(orb::KeyCode::P);
+    orb::stepSeconds(8);
+    ASSERT_TRUE(d->isResting());
+    scene->gotoMenuMain();
+    EXPECT_FALSE(d->isResting()) << "the menu is on its way";
+}
+
 TEST_F(PauseTest, OverlayFocusOrderIsTopToBottom) {
     start();
     tapKey(orb::KeyCode::P);
