@@ -22,3 +22,16 @@ ProgrammingErrorHandler setProgrammingErrorHandler(ProgrammingErrorHandler handl
     __attribute__((format(printf, 2, 3)));
 
 } // namespace orb
+
+// ORB_ASSERT(cond, what): a contract checked wherever asserts are kept (a debug build and the
+// sanitizer build CI runs); a broken one is a programming error under "ASSERT": one line naming
+// the place, `what` and the condition, then the one handler. Compiled out where NDEBUG stands,
+// as `assert` is, so an optimised game pays nothing for it.
+#ifdef NDEBUG
+#define ORB_ASSERT(cond, what) ((void)0)
+#else
+#define ORB_ASSERT(cond, what)                                                                     \
+    ((cond)                                                                                        \
+         ? (void)0                                                                                 \
+         : ::orb::programmingError("ASSERT", "%s:%d: %s (%s)", __FILE__, __LINE__, what, #cond))
+#endif

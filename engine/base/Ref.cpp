@@ -1,11 +1,13 @@
 #include "base/Ref.h"
 
+#include "base/ProgrammingError.h"
+
 namespace orb {
 
 Ref::~Ref() = default;
 
 void Ref::release() {
-    assert(refCount_ > 0 && "release of an object with no reference");
+    ORB_ASSERT(refCount_ > 0, "release of an object with no reference");
     if (--refCount_ == 0) delete this;
 }
 

@@ -8,7 +8,8 @@
 //   where it must outlive the tree. Single-threaded: counts are not atomic.
 #pragma once
 
-#include <cassert>
+#include "base/ProgrammingError.h"
+
 #include <cstdint>
 #include <utility>
 
@@ -60,11 +61,11 @@ public:
 
     T* get() const { return p_; }
     T* operator->() const {
-        assert(p_);
+        ORB_ASSERT(p_, "dereference of a null RefPtr");
         return p_;
     }
     T& operator*() const {
-        assert(p_);
+        ORB_ASSERT(p_, "dereference of a null RefPtr");
         return *p_;
     }
     explicit operator bool() const { return p_ != nullptr; }

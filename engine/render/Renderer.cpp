@@ -9,12 +9,12 @@
 #include "render/Renderer.h"
 
 #include "base/Log.h"
+#include "base/ProgrammingError.h"
 #include "render/Texture.h"
 #include "scene/Director.h"
 #include "scene/Scene.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace orb {
 
@@ -156,7 +156,7 @@ void Renderer::closeBatch() {
 }
 
 Quad* Renderer::allocQuads(Texture* texture, const BlendFunc& blend, size_t count) {
-    assert(count * 4 <= kMaxBatchVertices && "split large quad runs");
+    ORB_ASSERT(count * 4 <= kMaxBatchVertices, "split large quad runs");
     if (count == 0 || count * 4 > kMaxBatchVertices) return nullptr;
     const uint8_t slot = ensureBatch(texture, blend, count * 4);
     reserveBatch(count * 4, count * 6);
@@ -183,7 +183,7 @@ Quad* Renderer::allocQuads(Texture* texture, const BlendFunc& blend, size_t coun
 
 Renderer::TriangleSpan Renderer::allocTriangles(Texture* texture, const BlendFunc& blend,
                                                 size_t vertexCount, size_t indexCount) {
-    assert(vertexCount <= kMaxBatchVertices && indexCount % 3 == 0 && "a whole mesh that fits");
+    ORB_ASSERT(vertexCount <= kMaxBatchVertices && indexCount % 3 == 0, "a whole mesh that fits");
     if (vertexCount == 0 || indexCount < 3 || vertexCount > kMaxBatchVertices) return {};
     const uint8_t slot = ensureBatch(texture, blend, vertexCount);
     reserveBatch(vertexCount, indexCount);

@@ -2,6 +2,7 @@
 // view, and the game step.
 #include "scene/Director.h"
 
+#include "base/ProgrammingError.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 #include "scene/Scheduler.h"
@@ -43,7 +44,7 @@ void Director::reset() {
 }
 
 void Director::runWithScene(Scene* scene) {
-    assert(scene && !running_ && "runWithScene: a scene already runs");
+    ORB_ASSERT(scene && !running_, "runWithScene: a scene already runs");
     if (!scene) return;
     if (running_) {
         replaceScene(scene);

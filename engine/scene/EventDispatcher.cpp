@@ -8,6 +8,7 @@
 // during a dispatch; each dispatch works on a snapshot taken before anyone hears it.
 #include "scene/EventDispatcher.h"
 
+#include "base/ProgrammingError.h"
 #include "scene/Director.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
@@ -21,7 +22,7 @@ EventDispatcher::EventDispatcher() = default;
 EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* l, Node* node) {
-    assert(l && node && !l->registered_);
+    ORB_ASSERT(l && node && !l->registered_, "a node listener is added once");
     if (!l || !node || l->registered_) return;
     l->node_ = node;
     ++node->listenerCount_;
@@ -32,7 +33,8 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* l, N
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int priority) {
-    assert(l && !l->registered_ && priority != 0);
+    ORB_ASSERT(l && !l->registered_ && priority != 0,
+               "a fixed-priority listener is added once, priority not 0");
     if (!l || l->registered_) return;
     l->node_ = nullptr;
     l->fixedPriority_ = priority;

@@ -8,13 +8,13 @@
 // the destructor, so a scheduler never holds a dangling target.
 #include "scene/Node.h"
 
+#include "base/ProgrammingError.h"
 #include "scene/Action.h"
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scheduler.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace orb {
 namespace {
@@ -124,8 +124,8 @@ void Node::addChild(Node* child, int localZ) {
     addChild(child, localZ, child ? child->tag_ : kInvalidTag);
 }
 void Node::addChild(Node* child, int localZ, int tag) {
-    assert(child && "addChild: null child");
-    assert(!child->parent_ && "addChild: child already has a parent");
+    ORB_ASSERT(child, "addChild: null child");
+    ORB_ASSERT(!child->parent_, "addChild: child already has a parent");
     if (!child || child->parent_) return;
     child->retain();
     child->parent_ = this;
@@ -144,7 +144,7 @@ void Node::addChild(Node* child, int localZ, int tag) {
 
 void Node::removeChild(Node* child, bool doCleanup) {
     if (!child || child->parent_ != this) return;
-    assert(children_[child->indexInParent_] == child);
+    ORB_ASSERT(children_[child->indexInParent_] == child, "a child knows its place");
     // Keep the child alive through its exit callbacks even if they drop other references.
     RefPtr<Node> hold(child);
     children_[child->indexInParent_] = nullptr;
@@ -283,7 +283,7 @@ void Node::cleanup() {
 }
 
 Action* Node::runAction(Action* action) {
-    assert(action);
+    ORB_ASSERT(action, "runAction: null action");
     if (!action) return nullptr;
     getScheduler()->addAction(action, this, !running_ || isPaused());
     return action;

@@ -12,11 +12,11 @@
 // added during a frame carry that frame's number and first advance on the next frame.
 #include "scene/Scheduler.h"
 
+#include "base/ProgrammingError.h"
 #include "scene/Action.h"
 #include "scene/Node.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace orb {
 
@@ -388,7 +388,7 @@ void Scheduler::killAction(uint32_t index, bool stop) {
 }
 
 void Scheduler::addAction(Action* action, Node* target, bool pausedTarget) {
-    assert(action && target);
+    ORB_ASSERT(action && target, "an action runs on a target");
     // Retained before any old run lets go of it, so a re-run of an action that only the
     // scheduler holds does not free it.
     action->retain();

@@ -3,6 +3,7 @@
 
 #include "base/Log.h"
 #include "base/Math.h"
+#include "base/ProgrammingError.h"
 #include "base/Ref.h"
 #include "base/Value.h"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
 
 namespace {
@@ -167,6 +169,45 @@ TEST(Log, LinesSaidOnceAreSaidOncePerProcess) {
     setLogLevel(LogLevel::Debug);
     ORB_LOGW_ONCE("BG", "star images unavailable");
     EXPECT_EQ(log.count("BG: star images unavailable"), 1u) << log.dump();
+}
+
+// A broken contract is one Error line under "ASSERT" naming the place, the words and the
+// condition, then the one programming-error handler (a test's throws instead of aborting); a
+// kept contract says nothing. Where asserts are compiled out nothing is checked at all.
+TEST(Assert, ABrokenContractLogsOneLineThenCallsTheHandler) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "asserts are compiled out of this build";
+#else
+    struct Seen {
+        std::string tag, line;
+    };
+    ProgrammingErrorHandler old =
+        setProgrammingErrorHandler([](const std::string& tag, const std::string& line) {
+            throw Seen{tag, line};
+        });
+    orbtest::LogCapture log;
+    int evaluated = 0;
+    ORB_ASSERT(++evaluated == 1, "a kept contract");
+    EXPECT_EQ(evaluated, 1) << "the condition is evaluated once";
+    EXPECT_TRUE(log.lines.empty()) << log.dump();
+    RefPtr<Ref> none;
+    bool thrown = false;
+    try {
+        (void)*none;
+    } catch (const Seen& seen) {
+        thrown = true;
+        EXPECT_EQ(seen.tag, "ASSERT");
+        EXPECT_NE(seen.line.find("programming error: "), std::string::npos) << seen.line;
+        EXPECT_NE(seen.line.find("Ref.h:"), std::string::npos) << seen.line;
+        EXPECT_NE(seen.line.find("dereference of a null RefPtr (p_)"), std::string::npos)
+            << seen.line;
+    }
+    setProgrammingErrorHandler(std::move(old));
+    EXPECT_TRUE(thrown);
+    ASSERT_EQ(log.lines.size(), 1u) << log.dump();
+    EXPECT_EQ(log.lines[0].level, LogLevel::Error);
+    EXPECT_EQ(log.lines[0].tag, "ASSERT");
+#endif
 }
 
 } // namespace
