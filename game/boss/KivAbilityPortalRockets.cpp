@@ -213,9 +213,3 @@ void KivAbilityPortalRockets::update(float dt) {
     }
     volley.steer(*this, kHoming, dt);
 }
-
-bool KivAbilityPortalRockets::isHit() { return volley.hitFirst(*this); }
-
-KivAbility::Touch KivAbilityPortalRockets::touchAt(orb::Vec2 shipPos) const {
-    return volley.touchAt(*this, shipPos);
-}

@@ -20,10 +20,8 @@ namespace Kiv::Other {
 class Pancake;
 } // namespace Kiv::Other
 
-class KivAbilityPortalRockets : public KivAbility {
+class KivAbilityPortalRockets : public Kiv::RocketVolley::Attack<Kiv::RocketVolley::Rocket, 2> {
 public:
-    using Rocket = Kiv::RocketVolley::Rocket;
-
     // The two portals: their displays sit at offsets from the boss centre, like the ability's.
     class Portals : public orb::Node {
     public:
@@ -92,7 +90,6 @@ public:
         std::array<Kiv::Other::Pancake*, kPooledRings> rings{};
     };
 
-    static constexpr int kRocketCount = 2;
     static constexpr Kiv::RocketVolley::Def kVolley{
         .look = {.skeleton = "rocket_4/Rocket_4_ske.json",
                  .atlas = "rocket_4/Rocket_4_tex.json",
@@ -120,20 +117,12 @@ public:
     bool init(KivHero* hero) override;
     // Opens the portals, schedules both launches and finishes and starts the per-frame update.
     void run() override;
-    // Puts out the first flying rocket (in list order) that touches the ship; true if one did.
-    bool isHit() override;
-    // The same test for a ship at `shipPos`, read only.
-    Touch touchAt(orb::Vec2 shipPos) const override;
-    bool remove() override { return true; }
     // Teleport check, then the homing step of every flying rocket; once both are done, stops
     // itself, closes the portals and ends the attack.
     void update(float dt) override;
 
-    const std::array<Rocket, kRocketCount>& getRockets() const { return volley.get(); }
-    float getRocketRadius() const { return volley.radius(); }
     Portals* getPortals() const { return portals; }
 
 private:
-    Kiv::RocketVolley::Volley<Rocket, kRocketCount> volley;
     Portals* portals = nullptr; // child
 };

@@ -29,9 +29,3 @@ void KivAbilityRockets::update(float dt) {
     }
     volley.steer(*this, kHoming, dt);
 }
-
-bool KivAbilityRockets::isHit() { return volley.hitFirst(*this); }
-
-KivAbility::Touch KivAbilityRockets::touchAt(orb::Vec2 shipPos) const {
-    return volley.touchAt(*this, shipPos);
-}

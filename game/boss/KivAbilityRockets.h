@@ -10,13 +10,8 @@
 #include "boss/KivAbility.h"
 #include "boss/RocketVolley.h"
 
-#include <array>
-
-class KivAbilityRockets : public KivAbility {
+class KivAbilityRockets : public Kiv::RocketVolley::Attack<Kiv::RocketVolley::Rocket, 4> {
 public:
-    using Rocket = Kiv::RocketVolley::Rocket;
-
-    static constexpr int kRocketCount = 4;
     static constexpr Kiv::RocketVolley::Def kVolley{};
     static constexpr Kiv::RocketVolley::Homing kHoming{};
     static constexpr float kTurnRate = kHoming.turnRate;
@@ -31,17 +26,6 @@ public:
     bool init(KivHero* hero) override;
     // Schedules the four launches and finishes and starts the per-frame update.
     void run() override;
-    // Puts out the first flying rocket (in list order) that touches the ship; true if one did.
-    bool isHit() override;
-    // The same test for a ship at `shipPos`, read only.
-    Touch touchAt(orb::Vec2 shipPos) const override;
-    bool remove() override { return true; }
     // Moves the flying rockets; once all are done, stops itself and ends the attack.
     void update(float dt) override;
-
-    const std::array<Rocket, kRocketCount>& getRockets() const { return volley.get(); }
-    float getRocketRadius() const { return volley.radius(); }
-
-private:
-    Kiv::RocketVolley::Volley<Rocket, kRocketCount> volley;
 };

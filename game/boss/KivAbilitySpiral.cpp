@@ -71,9 +71,3 @@ void KivAbilitySpiral::update(float dt) {
         r.display->setRotation(-std::atan2(next.y, next.x) * 180.0f / kPiF);
     }
 }
-
-bool KivAbilitySpiral::isHit() { return volley.hitFirst(*this); }
-
-KivAbility::Touch KivAbilitySpiral::touchAt(orb::Vec2 shipPos) const {
-    return volley.touchAt(*this, shipPos);
-}

@@ -11,17 +11,18 @@
 #include "boss/KivAbility.h"
 #include "boss/RocketVolley.h"
 
-#include <array>
+#include <cstddef>
 
-class KivAbilitySpiral : public KivAbility {
+namespace Kiv::Detail {
+// The spiral's rocket: the volley's record, where `speed` is the angular speed (radians per
+// second) and `dir`, set at launch, does not steer.
+struct SpiralRocket : Kiv::RocketVolley::Rocket {
+    float angle = 0; // polar angle around the boss centre, radians
+};
+} // namespace Kiv::Detail
+
+class KivAbilitySpiral : public Kiv::RocketVolley::Attack<Kiv::Detail::SpiralRocket, 8> {
 public:
-    // The volley's record; `speed` is the angular speed here (radians per second) and `dir`, set
-    // at launch, does not steer.
-    struct Rocket : Kiv::RocketVolley::Rocket {
-        float angle = 0; // polar angle around the boss centre, radians
-    };
-
-    static constexpr int kRocketCount = 8;
     static constexpr Kiv::RocketVolley::Def kVolley{
         .look = {.skeleton = "rocket_2/Rocket_2_ske.json",
                  .atlas = "rocket_2/Rocket_2_tex.json",
@@ -53,22 +54,13 @@ public:
     // Draws the base angle and the launch delays, schedules the eight launches and finishes and
     // starts the per-frame update.
     void run() override;
-    // Puts out the first flying rocket (in list order) that touches the ship; true if one did.
-    bool isHit() override;
-    // The same test for a ship at `shipPos`, read only.
-    Touch touchAt(orb::Vec2 shipPos) const override;
-    bool remove() override { return true; }
     // Moves the flying rockets along their spirals; once all are done, stops itself and ends
     // the attack.
     void update(float dt) override;
 
-    const std::array<Rocket, kRocketCount>& getRockets() const { return volley.get(); }
-    float getRocketRadius() const { return volley.radius(); }
     // The angle rocket `i` leaves at for a base draw `a` (radians, not reduced to one turn).
     static float startAngle(int i, long a);
 
 private:
     void launch(std::size_t index, float angle);
-
-    Kiv::RocketVolley::Volley<Rocket, kRocketCount> volley;
 };

@@ -1,8 +1,9 @@
 // Kiv::RocketVolley: what the rocket attacks (Rockets, Spiral, PortalRockets) have in common: the
 // rocket record and its look, building a volley once, the schedule of a run (staggered launches
 // with a drawn delay, each rocket finishing a fixed time after its launch), the homing launch and
-// flight, and the hit tests. An attack made of rockets holds one `Volley`, states how it looks
-// and is timed in one `Def`, and keeps only its flight rule and its extras.
+// flight, and the hit tests. An attack made of rockets derives from `Attack` (one `Volley` with
+// the hit test and the touch query), states how it looks and is timed in one `Def`, and keeps
+// only its flight rule and its extras.
 //
 // Rockets are hidden children of the attack node, built once and reused by every run; the timed
 // steps run as action sequences on that node, the motion in the attack's per-frame update. The
@@ -200,6 +201,29 @@ public:
 
 private:
     std::array<R, N> rockets{};
+};
+
+// --- an attack made of one volley -------------------------------------------------------------
+
+// The base of an attack made of `N` rockets of record `R`: the volley, the hit test and the touch
+// query over it, and what tests and benchmarks read. The attack writes `init` (building the
+// volley from its Def), `run` and its flight rule in `update`.
+template <class R, std::size_t N> class Attack : public KivAbility {
+public:
+    using Rocket = R;
+    static constexpr int kRocketCount = static_cast<int>(N);
+
+    // Puts out the first flying rocket (in list order) that touches the ship; true if one did.
+    bool isHit() override { return volley.hitFirst(*this); }
+    // The same test for a ship at `shipPos`, read only.
+    Touch touchAt(orb::Vec2 shipPos) const override { return volley.touchAt(*this, shipPos); }
+    bool remove() override { return true; }
+
+    const std::array<R, N>& getRockets() const { return volley.get(); }
+    float getRocketRadius() const { return volley.radius(); }
+
+protected:
+    Volley<R, N> volley;
 };
 
 } // namespace Kiv::RocketVolley
