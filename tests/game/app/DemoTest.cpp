@@ -332,7 +332,7 @@ TEST(DemoLaunch, ScreenshotsShowTheDemoAfterTwentySecondsAndTheMenuAfterATap) {
     const fs::path home = root / "home";
     fs::create_directories(home);
     const fs::path demoShot = root / "demo.png", menuShot = root / "menu.png";
-    const std::string common = "--offscreen --size 360x640 --seed 5 ";
+    const std::string common = "--offscreen --size 270x480 --seed 5 ";
     // 20.5 s: "DEMO" shows in the first half of each blink.
     launch(home, common + "--start menu --seconds 20.6 --screenshot '" + demoShot.string() + "'");
 
@@ -357,14 +357,15 @@ TEST(DemoLaunch, ScreenshotsShowTheDemoAfterTwentySecondsAndTheMenuAfterATap) {
     orb::Image demo, menu;
     ASSERT_TRUE(demo.loadFromFile(demoShot.string()));
     ASSERT_TRUE(menu.loadFromFile(menuShot.string()));
-    ASSERT_EQ(demo.width, 360);
-    ASSERT_EQ(menu.width, 360);
-    // "DEMO": white letters 40 pt high, centred at a fifth of the height from the bottom.
-    const int labelX = 130, labelY = 640 - 128 - 20, labelW = 100, labelH = 40;
+    ASSERT_EQ(demo.width, 270);
+    ASSERT_EQ(menu.width, 270);
+    // A small phone's shape, 270 x 480 pixels (0.75 of the design's points). "DEMO": white
+    // letters 30 pixels high, centred at a fifth of the height from the bottom.
+    const int labelX = 97, labelY = 480 - 96 - 15, labelW = 75, labelH = 30;
     EXPECT_GT(brightShare(demo, labelX, labelY, labelW, labelH, 200), 0.08) << "no DEMO";
     EXPECT_LT(brightShare(menu, labelX, labelY, labelW, labelH, 200), 0.02) << "DEMO stays";
     // The play button: a light triangle in a ring, a little below the middle.
-    const int playX = 140, playY = 380, playW = 80, playH = 80;
+    const int playX = 105, playY = 285, playW = 60, playH = 60;
     EXPECT_GT(brightShare(menu, playX, playY, playW, playH, 150), 0.05) << "no play button";
     EXPECT_LT(brightShare(demo, playX, playY, playW, playH, 150), 0.02) << "the menu shows";
 }
