@@ -53,6 +53,26 @@ public:
     bool shipGone() const { return hiddenLooks_ > kGoneLooks; }
     int reactionFrames() const { return reactionFrames_; }
 
+    // How a thing it sees moves, as a player learns it of each attack.
+    enum class Motion : uint8_t {
+        Free,     // on along its seen path, curving and speeding up as it did (bullets, bees)
+        Circling, // round the boss, outwards as it turns (the spiral's rockets)
+        Homing,   // turning towards the ship (rockets)
+        Lane,     // a box running straight on its lane, sprinting from a standstill (cats)
+    };
+    // One dangerous thing on screen, seen through the attack's read-only accessors: where it
+    // is, how far it reaches and which one it is (the same thing keeps its id from look to look,
+    // as an eye follows it).
+    struct Body {
+        orb::Vec2 pos;        // game layer
+        orb::Vec2 dir;        // Lane, Homing: the way it heads (unit); Circling: the boss centre
+        float reach = 0;      // touches a ship centre this close (Lane: half the box's length)
+        float halfAcross = 0; // Lane: half the box's width across its path
+        int16_t id = -1;
+        Motion motion = Motion::Free;
+    };
+    static constexpr int kMaxBodies = 96;
+
     // What one look saw, kept for a reaction time and a little more.
     struct View {
         bool valid = false; // a game with the ship on screen
@@ -64,6 +84,15 @@ public:
         std::array<float, 4> bonusDeg{};               // bonus units shown on the orbit
         int bonusCount = 0;
         float homingTurn = 0; // the attack's rockets home on the ship this hard (0: none)
+        // The attack's dangerous things one by one, when it shows them (then its touched cells
+        // are only looked at, not extrapolated).
+        bool bodiesSeen = false;
+        // Standing still is never worth it: nothing to wait for (no attack), or the attack
+        // aims at a ship that stops (the lasers).
+        bool restless = false;
+        float shipReach = 0; // the ship's collision radius
+        std::array<Body, kMaxBodies> bodies{};
+        int bodyCount = 0;
     };
 
 private:
@@ -73,7 +102,9 @@ private:
         uint16_t rings = 0; // one bit per ring it covers
     };
     static constexpr int kMemory = 64;  // looks remembered
-    static constexpr int kHorizon = 20; // steps of kLookFrames planned ahead (1 s)
+    static constexpr int kHorizon = 40; // steps of kLookFrames planned ahead (2 s)
+    // Against rockets that steer after the ship, whose paths depend on its own (1 s).
+    static constexpr int kChaseHorizon = 20;
     static constexpr int kMaxBlobs = 64;
 
     const View* viewAt(uint64_t frame) const;
@@ -82,7 +113,13 @@ private:
                   std::array<int16_t, kRings * kAngles>& label) const;
     // Fills danger_ for the next kHorizon looks from views `a` (the latest seen) and `b` (the
     // one before it), `lead` frames after `a`.
-    void predict(const View& a, const View* b, int lead);
+    void predict(const View& a, const View* b, const View* c, int lead);
+    // The part of predict() for the things seen one by one.
+    void predictBodies(const View& a, const View* b, const View* c, int lead);
+    // Marks the orbit bins within `reach` of `q` dangerous at look k.
+    void markNear(int k, orb::Vec2 q, double reach);
+    // The best first input over every path of the next kHorizon looks (no chasers).
+    Input bestPath(double startDeg, const View& a) const;
     double planCost(double startDeg, Input first, int switchAt, Input second, Input current,
                     const View& a) const;
 
@@ -91,6 +128,8 @@ private:
     // A rocket seen chasing the ship: followed through each plan, turning as rockets turn.
     struct Chaser {
         orb::Vec2 pos, vel; // game layer; per step
+        float reach = 0;    // its reach and the ship's (0: a shape's guess)
+        float gain = 0;     // speed gained per step
     };
     static constexpr int kMaxChasers = 8;
     // One step of a chasing rocket towards the ship at `ship`.

@@ -223,6 +223,8 @@ TEST_F(DemoTest, ItsEndBringsTheMenuWithoutPanelAndLeavesNoTrace) {
 TEST_F(DemoTest, SoundFollowsThePlayersSetting) {
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on ? "sound on" : "sound off");
+        // The row before's demo ends first: its end puts the saved data back as it found it.
+        startMenu();
         Kiv::GD::Shared::getInstance()->getSaved().set("SOUND_ON", orb::Value(on));
         startMenu();
         ASSERT_GT(stepsUntilDemo(), 0);
@@ -290,12 +292,12 @@ TEST(DemoLaunch, SavesNothingInAFreshProfile) {
     for (const char* name : {"GD", "SETTINGS", "SCORES", "ACHIEVEMENTS"})
         EXPECT_EQ(before.count(name), 1u) << name << " was never written";
 
-    const nlohmann::json r = launch(home, "--headless --start menu --seed 5 --seconds 80");
+    const nlohmann::json r = launch(home, "--headless --start menu --seed 5 --seconds 200");
     ASSERT_TRUE(r.is_object());
     bool demo = false;
     for (const auto& s : r["scenes"])
         demo = demo || s["name"] == "demo";
-    EXPECT_TRUE(demo) << "no demo in 80 s of an idle menu";
+    EXPECT_TRUE(demo) << "no demo in 200 s of an idle menu";
     EXPECT_GT(countEvents(r, "ScoreChanged"), 0);
     EXPECT_GT(countEvents(r, "HeroKilled"), 0);
     EXPECT_GE(countEvents(r, "HeroRevive"), 2) << "the stars were not spent in memory";

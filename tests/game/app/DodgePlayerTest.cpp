@@ -1,6 +1,7 @@
 // The dodging player on hand-made screens: what it is shown is drawn here from a little world of
 // its own (the ship on the orbit, flying as the player's inputs say, and the threats a case
-// describes), one look every third step, exactly as the game's touch query would report it.
+// describes), one look every third step, as the game's touch query and its attacks' read-only
+// accessors would report it.
 // It reacts to nothing it could not yet have seen, never changes input faster than 0.1 s, and
 // gets out of the way of a plainly avoidable threat.
 #include "app/DodgePlayer.h"
@@ -69,6 +70,21 @@ Played play(double reactionSec, const std::vector<Threat>& threats, int frames) 
                     v.cells[static_cast<size_t>(ring * DodgePlayer::kAngles + a)] = cell;
                 }
             }
+            // What moves is also followed one by one, as the attacks' accessors show it; a
+            // screen with marks is read from the grid alone.
+            bool marks = false;
+            for (const Threat& t : threats)
+                marks = marks || t.warns;
+            v.bodiesSeen = !marks;
+            v.shipReach = 0;
+            for (size_t i = 0; i < threats.size() && v.bodiesSeen; ++i) {
+                const std::optional<orb::Vec2> q = threats[i].at(f);
+                if (!q) continue;
+                DodgePlayer::Body& b = v.bodies[static_cast<size_t>(v.bodyCount++)];
+                b.pos = *q;
+                b.reach = kReach;
+                b.id = static_cast<int16_t>(i);
+            }
             player.see(v);
         }
         const Input u = player.decide(static_cast<uint64_t>(f));
@@ -82,7 +98,7 @@ Played play(double reactionSec, const std::vector<Threat>& threats, int frames) 
     return out;
 }
 
-// Where the ship of an unthreatened run is at step f (it flies the same way every time).
+// Where the ship of an unthreatened run is at step f (it plays the same way every time).
 double quietShipDeg(double reactionSec, int f) {
     const Played quiet = play(reactionSec, {}, f);
     double ship = 90.0;
@@ -94,24 +110,30 @@ double quietShipDeg(double reactionSec, int f) {
 constexpr int kAppears = 120; // the step a case's threat comes into view
 
 TEST(DodgePlayerTest, ReactsToNothingItCouldNotYetHaveSeen) {
+    // A threat comes into view some way from where the unthreatened ship then is and slides
+    // along the orbit towards it, slower than the ship flies; a mark appears right under it.
     const struct {
         const char* name;
         double reactionSec;
-        double aheadDeg; // where the threat appears, from where the quiet ship then is
+        double aheadDeg;  // where it appears, from where the quiet ship then is
+        double degPerSec; // its slide towards the ship
         bool warns;
     } rows[] = {
-        {"a threat ahead, 0.1 s", 0.1, 45.0, false},
-        {"a threat ahead, 0.2 s", 0.2, 45.0, false},
-        {"a threat ahead, 0.3 s", 0.3, 45.0, false},
-        {"a mark ahead, 0.2 s", 0.2, 45.0, true},
-        {"a threat further ahead, 0.3 s", 0.3, 70.0, false},
+        {"a threat ahead, 0.1 s", 0.1, 45.0, 60.0, false},
+        {"a threat ahead, 0.2 s", 0.2, 45.0, 60.0, false},
+        {"a threat ahead, 0.3 s", 0.3, 45.0, 60.0, false},
+        {"a threat behind, 0.2 s", 0.2, -45.0, 60.0, false},
+        {"a mark under the ship, 0.2 s", 0.2, 0.0, 0.0, true},
+        {"a threat further ahead, 0.3 s", 0.3, 70.0, 80.0, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const double at = quietShipDeg(row.reactionSec, kAppears) + row.aheadDeg;
-        const Threat t{[at](int f) -> std::optional<orb::Vec2> {
+        const double ship = quietShipDeg(row.reactionSec, kAppears);
+        const double at = ship + row.aheadDeg;
+        const double slide = (row.aheadDeg > 0 ? -row.degPerSec : row.degPerSec) / 60.0;
+        const Threat t{[at, slide](int f) -> std::optional<orb::Vec2> {
                            if (f < kAppears) return std::nullopt;
-                           return onCircle(at, kRadius);
+                           return onCircle(at + slide * (f - kAppears), kRadius);
                        },
                        row.warns};
         const Played quiet = play(row.reactionSec, {}, 300);

@@ -462,10 +462,10 @@ TEST_F(RunTest, AutoplayMovesTheShipAndTheEventsCarryTheirNames) {
     EXPECT_EQ(r.report.find("\"score\": 0,"), std::string::npos) << "autoplay never scored";
 }
 
-// Runs that reach the end of a game: the built-in player dies and presses replay game after
-// game; an idle ship under the rockets dies once and the run waits on the panel. Either way the
-// report tells the end, the best score and the stars spent, the saved "GD" holds that best, and
-// the next game's HUD shows it.
+// Runs that reach the end of a game: the wandering player (the dodging one may well live out
+// the minute) dies and presses replay game after game; an idle ship under the rockets dies once and
+// the run waits on the panel. Either way the report tells the end, the best score and the stars
+// spent, the saved "GD" holds that best, and the next game's HUD shows it.
 TEST_F(RunTest, RunsReachTheEndPanelAndKeepTheBestScore) {
     const struct {
         const char* name;
@@ -483,6 +483,7 @@ TEST_F(RunTest, RunsReachTheEndPanelAndKeepTheBestScore) {
         o.dataDir = dir;
         o.seed = 7;
         o.autoplay = row.autoplay;
+        o.autoplayStyle = AutoplayStyle::Wander;
         o.abilities = row.abilities;
         o.reportPath = dir + "report.json";
         orb::FileUtils::getInstance()->setWritablePath(dir);
