@@ -8,8 +8,10 @@
 // units after a kill) stay paused when it resumes.
 #include "app/KivGameScene.h"
 
+#include "app/KivDemo.h"
 #include "app/KivMenuMain.h"
 #include "app/LayerScene.h"
+#include "boss/KivBoss.h"
 #include "core/GameSetup.h"
 #include "core/KivGame.h"
 #include "core/KivHero.h"
@@ -25,6 +27,7 @@
 #include "ui/KivPanel.h"
 #include "ui/KivPauseUI.h"
 #include "ui/KivSteerHint.h"
+#include "ui/MISpriteSimple.h"
 
 orb::RefPtr<orb::Scene> KivGameScene::createScene(std::shared_ptr<Kiv::GameSetup> setup) {
     return Kiv::sceneWithLayer<KivGameScene>(std::move(setup));
@@ -62,6 +65,16 @@ bool KivGameScene::init(std::shared_ptr<Kiv::GameSetup> setup) {
     game_->attach(ui_);
     addChild(game_, 0);
     ui_->attach(game_);
+    ui_->endMenuShown = [this] {
+        if (!setup_->hooks) return;
+        const auto place = [](const orb::Node* button) -> std::optional<orb::Vec2> {
+            if (!button) return std::nullopt;
+            return button->getParent()->convertToWorldSpace(button->getPosition());
+        };
+        setup_->hooks->endPanelShown({.replay = place(ui_->endMenu.replay),
+                                      .leaderboard = place(ui_->endMenu.leaderboard),
+                                      .share = place(ui_->endMenu.share)});
+    };
     ui_->shipAt = [game = game_] {
         const KivHero* hero = game->getHero();
         return hero && hero->getParent()
@@ -129,6 +142,11 @@ void KivGameScene::onEnter() {
     orb::Layer::onEnter();
     if (auto* scene = dynamic_cast<orb::Scene*>(getParent()))
         scene->restsWhen = [this] { return isResting(); };
+    if (setup_->hooks) {
+        const bool demo = KivDemo::fromScene(dynamic_cast<orb::Scene*>(getParent())) != nullptr;
+        setup_->hooks->sceneEntered(demo ? Kiv::RunScene::Demo : Kiv::RunScene::Game, this,
+                                    std::nullopt);
+    }
     // Not tied to a node: a focus loss must reach the scene however its children are paused.
     focusListener_ = orb::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
         orb::EventDispatcher::kFocusEvent, [this](orb::EventCustom* e) {
@@ -138,6 +156,7 @@ void KivGameScene::onEnter() {
 
 void KivGameScene::onExit() {
     if (auto* scene = dynamic_cast<orb::Scene*>(getParent())) scene->restsWhen = nullptr;
+    if (setup_->hooks) setup_->hooks->gameLeft(this);
     if (focusListener_) {
         orb::Director::getInstance()->getEventDispatcher()->removeEventListener(focusListener_);
         focusListener_ = nullptr;
@@ -166,6 +185,17 @@ bool KivGameScene::isResting() const {
         if (moving) return false;
     }
     return true;
+}
+
+void KivGameScene::listen(KivObserver* observer) const { game_->attach(observer); }
+
+int KivGameScene::score() const { return static_cast<int>(ui_->score.total); }
+
+const KivHero* KivGameScene::ship() const { return game_->getHero(); }
+
+int KivGameScene::bossStage() const {
+    const KivBoss* boss = game_->getBoss();
+    return boss ? boss->getStage() : -1;
 }
 
 bool KivGameScene::advancesNextStep() const { return !frozen_ || pauseUI_->endsNextStep(); }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/KivObserver.h"
+#include "core/RunHooks.h"
 #include "json98/Json.h"
 
 #include "scene/Scene.h"
@@ -31,7 +32,7 @@ namespace Kiv {
 struct GameSetup;
 }
 
-class KivGameScene : public orb::Layer, public KivObserver {
+class KivGameScene : public orb::Layer, public KivObserver, public Kiv::RunningGame {
 public:
     // Tag of the delayed scene replacement after a replay press (lives on the engine scene).
     static constexpr int kReplaceTag = 0x4b47;
@@ -61,11 +62,17 @@ public:
     // Paused or counting down: nothing of the game advances.
     bool isPaused() const { return frozen_; }
     // The game moves in the next step (not paused, or its countdown ends as that step begins).
-    bool advancesNextStep() const;
+    bool advancesNextStep() const override;
     // Nothing on screen can change before the player's next input: paused, not counting down,
     // the overlay still (its title has breathed) and no panel over it moving. The scene that
     // hosts this layer asks it (orb::Scene::restsWhen), so a window then sleeps.
     bool isResting() const;
+
+    // What the run driver may see of it.
+    void listen(KivObserver* observer) const override;
+    int score() const override;
+    const KivHero* ship() const override;
+    int bossStage() const override;
 
     KivGame* getGame() const { return game_; }
     KivGameUI* getUI() const { return ui_; }

@@ -9,6 +9,7 @@
 #include "app/KivMenuMain.h"
 #include "app/LayerScene.h"
 #include "core/GameSetup.h"
+#include "core/RunHooks.h"
 #include "data/Design.h"
 #include "data/KivGameSounds.h"
 #include "data/Textures.h"
@@ -68,6 +69,11 @@ KivIntro* KivIntro::fromScene(orb::Scene* scene) {
     for (orb::Node* child : scene->getChildren())
         if (auto* layer = dynamic_cast<KivIntro*>(child)) return layer;
     return nullptr;
+}
+
+void KivIntro::onEnter() {
+    orb::Layer::onEnter();
+    if (setup_ && setup_->hooks) setup_->hooks->sceneEntered(Kiv::RunScene::Intro, nullptr, {});
 }
 
 KivIntro::KivIntro() = default;

@@ -49,6 +49,9 @@ public:
     // again (nothing is added or decoded twice; the plug-ins are started again).
     static void initAll();
 
+    // Tells the run's hooks that the intro runs.
+    void onEnter() override;
+
     // The KivIntro layer of `scene` (null when it holds none).
     static KivIntro* fromScene(orb::Scene* scene);
     // The main logo and the two ghost copies (A, B), children of this layer.

@@ -12,6 +12,7 @@
 #include "app/LayerScene.h"
 #include "arena/KivBg.h"
 #include "core/GameSetup.h"
+#include "core/RunHooks.h"
 #include "data/Design.h"
 #include "data/GD.h"
 #include "data/KivGameSounds.h"
@@ -231,6 +232,12 @@ void KivMenuMain::layout() {
 
 void KivMenuMain::onEnter() {
     orb::Layer::onEnter();
+    if (setup_ && setup_->hooks) {
+        std::optional<orb::Vec2> playAt;
+        if (playButton)
+            playAt = playButton->getParent()->convertToWorldSpace(playButton->getPosition());
+        setup_->hooks->sceneEntered(Kiv::RunScene::Menu, nullptr, playAt);
+    }
     viewWatch_.start([this] { layout(); });
     // Any touch or key, wherever it goes (a panel over the menu too), restarts the idle time;
     // it is only watched, never taken.

@@ -80,7 +80,7 @@ public:
 
     KivBg* bg = nullptr;
 
-    // Views of the children, for the run driver and tests.
+    // Views of the children, for tests.
     orb::Sprite* logo = nullptr;
     orb::Sprite* logoRed = nullptr;
     orb::Sprite* logoBlue = nullptr;

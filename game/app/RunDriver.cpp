@@ -9,16 +9,12 @@
 #include "app/Autoplay.h"
 #include "app/InputLog.h"
 #include "app/KivApplication.h"
-#include "app/KivDemo.h"
-#include "app/KivGameScene.h"
-#include "app/KivIntro.h"
-#include "app/KivMenuMain.h"
 #include "app/OldSaves.h"
 #include "boss/AbilityNames.h"
-#include "boss/KivBoss.h"
 #include "core/GameSetup.h"
-#include "core/KivGame.h"
+#include "core/KivHero.h"
 #include "core/KivObserver.h"
+#include "core/RunHooks.h"
 #include "data/GD.h"
 
 #include "base/Log.h"
@@ -26,8 +22,6 @@
 #include "platform/FileUtils.h"
 #include "scene/Director.h"
 #include "scene/Scheduler.h"
-#include "ui/KivGameUI.h"
-#include "ui/MISpriteSimple.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -183,17 +177,18 @@ orb::RunMode engineMode(Mode m) {
     return orb::RunMode::Headless;
 }
 
-// Everything one run keeps between its steps.
-struct Session {
+// Everything one run keeps between its steps; the game tells it what happens through its hooks.
+struct Session : Kiv::RunHooks {
     uint64_t nextFrame = 0; // the step that input arriving now belongs to
     double gameTime = 0;
-    KivGame* attachedGame = nullptr;
+    const Kiv::RunningGame* running = nullptr; // the game (or demo) scene now running
+    bool runningDemo = false;
+    const Kiv::RunningGame* attachedGame = nullptr; // the one the event log listens to
     int games = 0;   // game scenes that ran, demos aside (a replay press builds one more)
     int revives = 0; // stars spent on revives
     EventLog events{&nextFrame};
     std::vector<std::string> abilityRuns; // {"frame":N,"name":"..."} per attack started
     std::vector<std::string> scenes;      // {"frame":N,"name":"..."} per scene change
-    const orb::Scene* lastScene = nullptr;
     std::unique_ptr<InputRecorder> recorder;
     std::unique_ptr<InputPlayer> player;
     std::unique_ptr<Autoplay> autoplay;
@@ -203,73 +198,65 @@ struct Session {
     std::string screenshotPath;
     bool screenshotTaken = false; // or not wanted
 
-    // Hooks the event log onto the running game, once per game layer.
+    // Hooks the event log onto the running game, once per game layer. At a step's edge, so
+    // the log starts with the first step the new game runs whole.
     void attachToRunningGame() {
-        orb::Scene* running = orb::Director::getInstance()->getRunningScene();
-        KivGameScene* scene = KivGameScene::fromScene(running);
-        KivGame* game = scene ? scene->getGame() : nullptr;
-        if (game && game != attachedGame) {
-            game->attach(&events);
-            if (!KivDemo::fromScene(running)) ++games; // a demo is nobody's game
-            // The game has just set its level to 0; its first attack starts 0.4 s later.
-            if (startLevel) Kiv::GD::Shared::getInstance()->getStatic().level = *startLevel;
-            if (autoplay) autoplay->gameStarted(nextFrame);
-            if (KivBoss* boss = game->getBoss()) {
-                boss->setRunListener([this](Kiv::Abilities::Id id) {
-                    abilityRuns.push_back("{\"frame\":" + std::to_string(nextFrame) + ",\"name\":" +
-                                          jsonString(Kiv::Abilities::name(id)) + "}");
-                });
-            }
-            attachedGame = game;
-        }
+        if (!running || running == attachedGame) return;
+        running->listen(&events);
+        if (!runningDemo) ++games; // a demo is nobody's game
+        // The game has just set its level to 0; its first attack starts 0.4 s later.
+        if (startLevel) Kiv::GD::Shared::getInstance()->getStatic().level = *startLevel;
+        if (autoplay) autoplay->gameStarted(nextFrame);
+        attachedGame = running;
     }
 
-    // Logs a change of the running scene (applied at the start of `step`) and tells the
-    // built-in player what it now looks at.
-    void noteScene(uint64_t step) {
-        orb::Scene* running = orb::Director::getInstance()->getRunningScene();
-        if (!running || running == lastScene) return;
-        lastScene = running;
-        const char* name = nullptr;
-        if (KivIntro::fromScene(running)) {
+    // Logs the scene that now runs (a replaced scene runs from the start of the step now
+    // under way) and tells the built-in player what it looks at.
+    void sceneEntered(Kiv::RunScene scene, const Kiv::RunningGame* game,
+                      std::optional<orb::Vec2> playAt) override {
+        running = game;
+        runningDemo = scene == Kiv::RunScene::Demo;
+        const char* name = "game";
+        switch (scene) {
+        case Kiv::RunScene::Intro:
             name = "intro";
             if (autoplay) autoplay->wait();
-        } else if (KivMenuMain* menu = KivMenuMain::fromScene(running)) {
+            break;
+        case Kiv::RunScene::Menu:
             name = "menu";
-            if (autoplay && menu->playButton)
-                autoplay->menuShown(step, menu->playButton->getParent()->convertToWorldSpace(
-                                              menu->playButton->getPosition()));
-        } else if (KivDemo::fromScene(running)) {
-            name = "demo";
-        } else if (KivGameScene::fromScene(running)) {
-            name = "game";
-        } else {
-            return; // not one of the game's scenes
+            if (autoplay && playAt) autoplay->menuShown(nextFrame, *playAt);
+            break;
+        case Kiv::RunScene::Demo: name = "demo"; break;
+        case Kiv::RunScene::Game: name = "game"; break;
         }
-        scenes.push_back("{\"frame\":" + std::to_string(step) + ",\"name\":" + jsonString(name) +
-                         "}");
+        scenes.push_back("{\"frame\":" + std::to_string(nextFrame) +
+                         ",\"name\":" + jsonString(name) + "}");
     }
 
-    // Counts revives; at the end of a game, shows the built-in player where replay is. The
-    // HUD is ahead of the log among the game layer's observers, so the panel exists by then.
+    void gameLeft(const Kiv::RunningGame* game) override {
+        if (running == game) running = nullptr;
+        if (attachedGame == game) attachedGame = nullptr;
+    }
+
+    void attackStarted(Kiv::Abilities::Id id) override {
+        abilityRuns.push_back("{\"frame\":" + std::to_string(nextFrame) +
+                              ",\"name\":" + jsonString(Kiv::Abilities::name(id)) + "}");
+    }
+
+    // At the end of a game, shows the built-in player where replay is (no button: it waits
+    // out the run).
+    void endPanelShown(const Kiv::EndPanelPlaces& places) override {
+        if (autoplay && places.replay) autoplay->gameEnded(nextFrame, *places.replay);
+    }
+
     void onEvent(GameEvent event) {
         if (event == GameEvent::HeroRevive) ++revives;
-        if (event != GameEvent::GameEnd || !autoplay) return;
-        KivGameScene* scene =
-            KivGameScene::fromScene(orb::Director::getInstance()->getRunningScene());
-        const KivGameUI* ui = scene ? scene->getUI() : nullptr;
-        const orb::Node* replay = ui ? ui->endMenu.replay : nullptr;
-        if (!replay) return; // no panel, no button to press: the player waits out the run
-        autoplay->gameEnded(nextFrame,
-                            replay->getParent()->convertToWorldSpace(replay->getPosition()));
     }
 };
 
 std::string buildReport(const Session& s, uint64_t frames, long seed) {
-    KivGameScene* scene = KivGameScene::fromScene(orb::Director::getInstance()->getRunningScene());
-    const KivGame* game = scene ? scene->getGame() : nullptr;
-    const KivGameUI* ui = scene ? scene->getUI() : nullptr;
-    const KivHero* hero = game ? game->getHero() : nullptr;
+    const Kiv::RunningGame* game = s.running;
+    const KivHero* hero = game ? game->ship() : nullptr;
     auto* gd = Kiv::GD::Shared::getInstance();
 
     char buf[96];
@@ -283,7 +270,7 @@ std::string buildReport(const Session& s, uint64_t frames, long seed) {
     for (size_t i = 0; i < lines.size(); ++i)
         out += (i ? ",\n    " : "\n    ") + lines[i];
     out += lines.empty() ? "],\n" : "\n  ],\n";
-    out += "  \"score\": " + std::to_string(ui ? static_cast<int>(ui->score.total) : 0) + ",\n";
+    out += "  \"score\": " + std::to_string(game ? game->score() : 0) + ",\n";
     out += "  \"level\": " + std::to_string(gd->getStatic().level) + ",\n";
     out += "  \"stars\": " + std::to_string(gd->getSaved().get("CNT_STARS").asInt()) + ",\n";
     out += "  \"best\": " + std::to_string(gd->getSaved().get("SCORE").asInt()) + ",\n";
@@ -293,8 +280,7 @@ std::string buildReport(const Session& s, uint64_t frames, long seed) {
     for (size_t i = 0; i < s.scenes.size(); ++i)
         out += (i ? ",\n    " : "\n    ") + s.scenes[i];
     out += s.scenes.empty() ? "],\n" : "\n  ],\n";
-    const KivBoss* boss = game ? game->getBoss() : nullptr;
-    out += "  \"stage\": " + std::to_string(boss ? boss->getStage() : -1) + ",\n";
+    out += "  \"stage\": " + std::to_string(game ? game->bossStage() : -1) + ",\n";
     out += "  \"abilities\": [";
     for (size_t i = 0; i < s.abilityRuns.size(); ++i)
         out += (i ? ",\n    " : "\n    ") + s.abilityRuns[i];
@@ -312,15 +298,13 @@ std::string buildReport(const Session& s, uint64_t frames, long seed) {
 }
 
 std::string buildSummary(const Session& s, uint64_t frames, long seed) {
-    KivGameScene* scene = KivGameScene::fromScene(orb::Director::getInstance()->getRunningScene());
-    const KivGameUI* ui = scene ? scene->getUI() : nullptr;
     auto* gd = Kiv::GD::Shared::getInstance();
     char line[240];
     std::snprintf(line, sizeof line,
                   "veltranix: %" PRIu64 " frames (%.2f s of game time), seed %ld, %d game%s, "
                   "score %d, best %d, level %d, stars %d, %zu game events",
                   frames, s.gameTime, seed, s.games, s.games == 1 ? "" : "s",
-                  ui ? static_cast<int>(ui->score.total) : 0, gd->getSaved().get("SCORE").asInt(),
+                  s.running ? s.running->score() : 0, gd->getSaved().get("SCORE").asInt(),
                   gd->getStatic().level, gd->getSaved().get("CNT_STARS").asInt(), s.events.count());
     // A run whose saves all failed still plays; the summary is where that must not be missed.
     const std::string& saveError = gd->getSaved().getWriteError();
@@ -374,7 +358,9 @@ RunResult runGame(const Options& options) {
     }
 
     // Seeds: fixed for --seed, recordings and replays, so every game of the run reproduces.
+    Session s;
     auto setup = std::make_shared<Kiv::GameSetup>();
+    setup->hooks = &s;
     Kiv::RunSeeds* seeds = &setup->seeds;
     if (options.seed)
         seeds->setFixed(*options.seed);
@@ -406,7 +392,6 @@ RunResult runGame(const Options& options) {
                                                                  : options.abilities;
     setup->forcedAbilities = abilities;
 
-    Session s;
     if (!options.replayPath.empty()) {
         s.player = std::make_unique<InputPlayer>(replay.events);
         if (options.autoplay) ORB_LOGW(kTag, "--replay given: --autoplay is ignored");
@@ -451,21 +436,17 @@ RunResult runGame(const Options& options) {
 
     config.beforeStep = [&s](uint64_t step) {
         s.nextFrame = step;
-        s.noteScene(step); // the first scene, before the player's first input
         if (s.wantRecorder && !s.recorder)
             s.recorder = std::make_unique<InputRecorder>([&s] { return s.nextFrame; });
         s.attachToRunningGame();
         if (s.player) s.player->deliverFrame(step);
         if (s.autoplay) s.autoplay->step(step);
         // A paused game's time stands still.
-        const KivGameScene* game =
-            KivGameScene::fromScene(orb::Director::getInstance()->getRunningScene());
-        if (!game || game->advancesNextStep())
+        if (!s.running || s.running->advancesNextStep())
             s.gameTime += orb::kFixedStep *
                           double(orb::Director::getInstance()->getScheduler()->getTimeScale());
     };
     config.afterStep = [&s](uint64_t step) {
-        s.noteScene(step);
         s.nextFrame = step + 1;
         s.attachToRunningGame();
         if (!s.screenshotTaken && !s.screenshotPath.empty() && step >= s.screenshotFrame) {
@@ -513,6 +494,7 @@ RunResult runGame(const Options& options) {
         if (options.mode == Mode::Window) result.error += "; run with --headless or --offscreen";
         s.recorder.reset();
         orb::Director::getInstance()->reset();
+        setup->hooks = nullptr;
         return result; // nothing ran: no summary, recording or report
     }
     result.summary = buildSummary(s, ran, result.seed);
@@ -549,9 +531,10 @@ RunResult runGame(const Options& options) {
         }
     }
 
-    // The recorder and the log point into this session: drop them before it goes.
+    // The recorder, the log and the hooks point into this session: drop them before it goes.
     s.recorder.reset();
     orb::Director::getInstance()->reset();
+    setup->hooks = nullptr;
     return result;
 }
 

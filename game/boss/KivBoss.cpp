@@ -22,6 +22,7 @@
 #include "core/GameSetup.h"
 #include "core/KivGame.h"
 #include "core/KivHero.h"
+#include "core/RunHooks.h"
 #include "data/Design.h"
 
 #include "base/Log.h"
@@ -140,6 +141,7 @@ bool KivBoss::init(KivHero* hero, Kiv::GameSetup& setup) {
     hero_ = hero;
     stopped_ = true;
     setIndex_ = abilityIndex_ = 0;
+    hooks_ = setup.hooks;
     srand48(setup.seeds.nextGame());
     initGraphics();
     initAbilities(setup.forcedAbilities);
@@ -264,7 +266,7 @@ void KivBoss::nextAbility() {
 
 void KivBoss::startCurrentAbility() {
     // The ability current when the wait is over, which is the one chosen 0.4 s ago.
-    if (runListener_) runListener_(currentId_);
+    if (hooks_) hooks_->attackStarted(currentId_);
     currentAbility_->run();
 }
 

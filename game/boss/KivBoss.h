@@ -26,7 +26,8 @@ class KivHero;
 
 namespace Kiv {
 struct GameSetup;
-}
+class RunHooks;
+} // namespace Kiv
 namespace Kiv::Detail {
 class BossLook;
 } // namespace Kiv::Detail
@@ -47,9 +48,6 @@ public:
     static constexpr float kBreadBackWidthW = 0.135f; // the body part "bread_back" is this wide
     static constexpr int kZAbilities = 0;
     static constexpr int kZBody = 1;
-
-    // Called with each attack the boss starts, when it calls its `run()`.
-    using RunListener = std::function<void(AbilityId)>;
 
     // Makes a boss for `hero` (not owned) in a game set up by `setup`; null when init fails.
     static orb::RefPtr<KivBoss> create(KivHero* hero, Kiv::GameSetup& setup);
@@ -97,7 +95,6 @@ public:
     static std::vector<std::vector<AbilityId>> unshuffledAbilitySets();
     // The body's display node (the armature, or a plain node when the art is missing).
     orb::Node* getBossDisplay() const { return bossDisplay_; }
-    void setRunListener(RunListener listener) { runListener_ = std::move(listener); }
 
 private:
     void initGraphics();
@@ -119,5 +116,5 @@ private:
     // Skeleton data, factory and armature display live behind this seam (see KivBoss.cpp).
     std::unique_ptr<Kiv::Detail::BossLook> look_;
     orb::Node* bossDisplay_ = nullptr; // child, z 1
-    RunListener runListener_;
+    Kiv::RunHooks* hooks_ = nullptr;   // told of each attack started (the setup's, not owned)
 };

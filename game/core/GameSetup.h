@@ -1,5 +1,6 @@
 // GameSetup: what every game of one run is set up with: where each game's lrand48 seed comes
-// from and the attacks the boss is made to play instead of its shuffled lists.
+// from, the attacks the boss is made to play instead of its shuffled lists, and whom the game
+// tells what happens in it (the run driver's hooks).
 //
 // The run driver makes one for a run and hands it to the first scene; every scene passes the same
 // object on to the scenes it builds (a replay's next game, the menu, the demo), so game k of a
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace Kiv {
+
+class RunHooks;
 
 // The seeds of one run's games: a fixed value (--seed, recordings, replays) or the clock.
 class RunSeeds {
@@ -45,6 +48,8 @@ struct GameSetup {
     RunSeeds seeds;
     // The attacks every boss of the run plays in a loop (empty: its shuffled lists).
     std::vector<Abilities::Id> forcedAbilities;
+    // Told of scenes, attacks and end panels (not owned; null: nobody).
+    RunHooks* hooks = nullptr;
 
     // A setup whose games seed from `seed` on.
     static std::shared_ptr<GameSetup> seeded(long seed, std::vector<Abilities::Id> forced = {});

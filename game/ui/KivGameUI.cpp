@@ -208,9 +208,11 @@ void KivGameUI::onNotify(GameEvent event, json98::Json payload) {
     case GameEvent::GameEnd:
         gameOver = 1;
         // One panel per game: a second GameEnd would count the record up twice.
-        if (endMenu.built) break;
-        showEndMenu(); // first, so that its best figure is the one before this game
-        fixResult();
+        if (!endMenu.built) {
+            showEndMenu(); // first, so that its best figure is the one before this game
+            fixResult();
+        }
+        if (endMenuShown) endMenuShown();
         break;
     default: break;
     }

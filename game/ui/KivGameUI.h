@@ -146,6 +146,8 @@ public:
     // Where the ship is, in world space, for the revive's feedback (the game scene sets it;
     // without it the feedback goes to the middle of the orbit's height).
     std::function<orb::Vec2()> shipAt;
+    // Called on every GameEnd once the end panel is up (the game scene tells the run driver).
+    std::function<void()> endMenuShown;
     // 1 while the score must not grow (at creation and after GameEnd); the scene clears it.
     int gameOver = 1;
     orb::Node* uiNode = nullptr;

@@ -10,6 +10,7 @@
 #include "boss/AbilityNames.h"
 #include "boss/KivBoss.h"
 #include "core/KivHero.h"
+#include "core/RunHooks.h"
 #include "data/GD.h"
 #include "data/Textures.h"
 #include "game/GameFixture.h"
@@ -31,6 +32,8 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         setup = Kiv::GameSetup::seeded(kSeed);
+        attackLog.stage = this;
+        setup->hooks = &attackLog;
         Kiv::Textures::initAndPreload();
         Kiv::GD::Shared::getInstance()->getStatic().level = 0;
         scene = orb::Scene::create();
@@ -51,7 +54,6 @@ protected:
         ASSERT_TRUE(boss);
         boss->setPosition(bossAt);
         boss->attach(&spy);
-        boss->setRunListener([this](Kiv::Abilities::Id id) { started.push_back({frame, id}); });
         scene->addChild(boss.get());
     }
 
@@ -80,6 +82,18 @@ protected:
     std::vector<Started> started;
     int frame = 0;
     bool updateHero = false;
+
+    // Hears each attack the boss starts, as the run driver does, stamped with the fixture's step.
+    struct AttackLog : Kiv::RunHooks {
+        void sceneEntered(Kiv::RunScene, const Kiv::RunningGame*,
+                          std::optional<orb::Vec2>) override {}
+        void gameLeft(const Kiv::RunningGame*) override {}
+        void attackStarted(Kiv::Abilities::Id id) override {
+            stage->started.push_back({stage->frame, id});
+        }
+        void endPanelShown(const Kiv::EndPanelPlaces&) override {}
+        BossStage* stage = nullptr;
+    } attackLog;
 };
 
 } // namespace gametest
