@@ -292,6 +292,8 @@ public:
         if (target_) target_->setOpacity(clampByte(from_ + (to_ - float(from_)) * k));
     }
 
+    void setTo(uint8_t to) { to_ = to; }
+
 private:
     uint8_t to_, from_ = 255;
 };
@@ -308,6 +310,8 @@ public:
         auto mix = [k](uint8_t a, uint8_t b) { return clampByte(a + (float(b) - float(a)) * k); };
         target_->setColor({mix(from_.r, to_.r), mix(from_.g, to_.g), mix(from_.b, to_.b)});
     }
+
+    void setTo(Color3B to) { to_ = to; }
 
 private:
     Color3B to_, from_;
@@ -368,6 +372,10 @@ public:
         inner_->startWithTarget(t);
     }
     void update(float k) override { inner_->update(easeValue(ease_, k, period_)); }
+    void setDuration(double sec) override {
+        IntervalAction::setDuration(sec);
+        inner_->setDuration(sec);
+    }
     void stop() override {
         inner_->stop();
         IntervalAction::stop();
@@ -451,6 +459,24 @@ bool setTweenRange(Action* a, float from, float to) {
     auto* v = dynamic_cast<ValueTween*>(a);
     if (v) v->setRange(from, to);
     return v != nullptr;
+}
+
+bool setFadeTarget(Action* a, uint8_t opacity) {
+    auto* f = dynamic_cast<FadeTo*>(a);
+    if (f) f->setTo(opacity);
+    return f != nullptr;
+}
+
+bool setTintTarget(Action* a, Color3B to) {
+    auto* t = dynamic_cast<TintTo*>(a);
+    if (t) t->setTo(to);
+    return t != nullptr;
+}
+
+bool setDuration(Action* a, double sec) {
+    auto* i = dynamic_cast<IntervalAction*>(a);
+    if (i) i->setDuration(sec);
+    return i != nullptr;
 }
 
 IntervalPtr moveTo(double sec, Vec2 to) { return makeRef<MoveTo>(sec, to, false); }

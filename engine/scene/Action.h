@@ -56,6 +56,9 @@ public:
     double step(double dt) override;
     double getDuration() const override { return duration_; }
     double getElapsed() const { return elapsed_; }
+    // The duration from the next start on (negative reads as 0); a running action keeps its
+    // progress in seconds, so change it between runs.
+    virtual void setDuration(double sec) { duration_ = sec < 0 ? 0 : sec; }
     // Applies progress t in [0,1] (eased actions pass shaped t).
     virtual void update(float t) = 0;
 
@@ -109,6 +112,12 @@ bool setScaleTarget(Action* a, float sx, float sy);
 bool setRotateTarget(Action* a, float deg);
 // The values a valueTween runs between:
 bool setTweenRange(Action* a, float from, float to);
+// The opacity a fadeTo ends at:
+bool setFadeTarget(Action* a, uint8_t opacity);
+// The colour a tintTo ends at:
+bool setTintTarget(Action* a, Color3B to);
+// The duration of any interval action (a wait, a move, a turn, an eased one with its inner):
+bool setDuration(Action* a, double sec);
 // Toggles visibility `times` times over `sec`; restores the original visibility at the end.
 IntervalPtr blink(double sec, unsigned times);
 // Calls `fn(value)` every step with a value going from `from` to `to` over `sec`.

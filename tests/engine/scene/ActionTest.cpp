@@ -3,6 +3,7 @@
 
 #include "SceneFixture.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -258,21 +259,31 @@ TEST_F(ActionTest, ReplayedActionsTakeTheirNewTargets) {
     IntervalPtr grow = scaleTo(0.5, 2);
     float value = 0;
     IntervalPtr tween = valueTween(0.5, 0, 1, [&](float v) { value = v; });
-    ActionPtr all = spawn({eased(move, Ease::SineIn), spin, grow, tween});
+    IntervalPtr fade = fadeTo(0.5, 255);
+    IntervalPtr tint = tintTo(0.5, {255, 255, 255});
+    ActionPtr all = spawn({eased(move, Ease::SineIn), spin, grow, tween, fade, tint});
     struct Run {
         Vec2 to;
         float turnDeg, scale, from, toValue;
+        uint8_t opacity;
+        Color3B color;
     };
-    const Run runs[] = {{{10, 0}, 90, 2, 0, 1}, {{-4, 7}, -30, 0.5f, 5, -3}, {{0, 0}, 0, 1, 2, 2}};
+    const Run runs[] = {{{10, 0}, 90, 2, 0, 1, 255, {1, 2, 3}},
+                        {{-4, 7}, -30, 0.5f, 5, -3, 40, {200, 0, 90}},
+                        {{0, 0}, 0, 1, 2, 2, 0, {255, 255, 255}}};
     for (const Run& r : runs) {
         n->stopAllActions();
         n->setPosition(0, 0);
         n->setRotation(0);
         n->setScale(1);
+        n->setOpacity(128);
+        n->setColor({9, 9, 9});
         EXPECT_TRUE(setMoveTarget(move.get(), r.to));
         EXPECT_TRUE(setRotateTarget(spin.get(), r.turnDeg));
         EXPECT_TRUE(setScaleTarget(grow.get(), r.scale, r.scale));
         EXPECT_TRUE(setTweenRange(tween.get(), r.from, r.toValue));
+        EXPECT_TRUE(setFadeTarget(fade.get(), r.opacity));
+        EXPECT_TRUE(setTintTarget(tint.get(), r.color));
         n->runAction(all);
         stepFrames(40);
         EXPECT_FLOAT_EQ(n->getPositionX(), r.to.x);
@@ -280,12 +291,55 @@ TEST_F(ActionTest, ReplayedActionsTakeTheirNewTargets) {
         EXPECT_FLOAT_EQ(n->getRotation(), r.turnDeg);
         EXPECT_FLOAT_EQ(n->getScaleX(), r.scale);
         EXPECT_FLOAT_EQ(value, r.toValue);
+        EXPECT_EQ(n->getOpacity(), r.opacity);
+        EXPECT_EQ(n->getColor(), r.color);
     }
     IntervalPtr wait = delayTime(1);
     EXPECT_FALSE(setMoveTarget(spin.get(), {1, 1}));
     EXPECT_FALSE(setRotateTarget(move.get(), 1));
     EXPECT_FALSE(setScaleTarget(all.get(), 1, 1));
     EXPECT_FALSE(setTweenRange(wait.get(), 0, 1));
+    EXPECT_FALSE(setFadeTarget(tint.get(), 1));
+    EXPECT_FALSE(setTintTarget(fade.get(), {1, 1, 1}));
+    EXPECT_FALSE(setDuration(all.get(), 2));
     EXPECT_EQ(wait->getDuration(), 1.0);
+}
+
+// A replayed chain whose wait and eased move got new durations keeps time like a fresh one:
+// the call at its end comes on the frame the new durations add up to, and the move is half
+// way at its new middle.
+TEST_F(ActionTest, ReplayedActionsTakeTheirNewDurations) {
+    auto n = Node::create();
+    scene->addChild(n);
+    IntervalPtr wait = delayTime(0.5);
+    IntervalPtr move = eased(moveBy(0.5, {60, 0}), Ease::Linear);
+    int calls = 0;
+    ActionPtr chain = sequence({wait, move, callFunc([&] { ++calls; })});
+    struct Run {
+        double waitSec, moveSec;
+        int endFrame; // frames after the start until the call
+    };
+    const Run runs[] = {{0.5, 0.5, 60}, {0.25, 1.0, 75}, {0, 0.2, 12}, {1.0, 0, 60}};
+    for (const Run& r : runs) {
+        n->stopAllActions();
+        n->setPosition(0, 0);
+        calls = 0;
+        EXPECT_TRUE(setDuration(wait.get(), r.waitSec));
+        EXPECT_TRUE(setDuration(move.get(), r.moveSec));
+        EXPECT_DOUBLE_EQ(chain->getDuration(), r.waitSec + r.moveSec);
+        n->runAction(chain);
+        stepFrames(1); // an action started in a frame first advances in the next
+        const int half =
+            std::min(r.endFrame - 1, static_cast<int>((r.waitSec + r.moveSec / 2) * 60 + 0.5));
+        stepFrames(half);
+        if (r.moveSec > 0) {
+            EXPECT_NEAR(n->getPositionX(), 30.0f, 1e-3f) << r.waitSec;
+        }
+        stepFrames(r.endFrame - half - 1);
+        EXPECT_EQ(calls, 0) << r.waitSec << " " << r.moveSec;
+        stepFrames(1);
+        EXPECT_EQ(calls, 1) << r.waitSec << " " << r.moveSec;
+        EXPECT_FLOAT_EQ(n->getPositionX(), 60.0f);
+    }
 }
 } // namespace
