@@ -185,6 +185,12 @@ void DrawNode::drawCircle(const Vec2& c, float radius, int segments, const Color
     }
 }
 
+void DrawNode::reserve(size_t vertices, size_t triangles, size_t rings) {
+    points_.reserve(vertices);
+    indices_.reserve(triangles * 3);
+    rings_.reserve(rings);
+}
+
 void DrawNode::clear() {
     points_.clear();
     indices_.clear();

@@ -56,6 +56,9 @@ public:
     void drawCircle(const Vec2& center, float radius, int segments, const Color4F& color);
     // Drops everything drawn (capacity is kept).
     void clear();
+    // Makes room for `vertices` points, `triangles` triangles and `rings` rings at once, so a
+    // node redrawn every frame allocates nothing even in its first frames.
+    void reserve(size_t vertices, size_t triangles, size_t rings = 0);
 
     void setLineWidth(float w) { lineWidth_ = w; }
     float getLineWidth() const { return lineWidth_; }

@@ -205,6 +205,8 @@ bool ParticleSystem::init(const EmitterDef& def, int totalParticles) {
 
 void ParticleSystem::resetSeedSequence() { seedSequence() = 1; }
 
+void ParticleSystem::reseedInCreationOrder() { emitter_.reseed(seedSequence()++); }
+
 void ParticleSystem::setTotalParticles(int n) {
     emitter_.setCapacity(n);
     const float life = emitter_.def().lifeSec;

@@ -235,6 +235,9 @@ public:
     int getParticleCount() const { return emitter_.getParticleCount(); }
     // Seeds this system's generator (systems otherwise get distinct seeds in creation order).
     void setRandomSeed(uint64_t seed) { emitter_.reseed(seed); }
+    // Takes the next seed of the creation-order sequence, as a system built now would: an owner
+    // that replays a pooled system instead of building a new one keeps the same streams.
+    void reseedInCreationOrder();
     // Restarts the creation-order seed sequence (tests and replays that rebuild a scene).
     static void resetSeedSequence();
 

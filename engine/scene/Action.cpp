@@ -18,6 +18,7 @@ constexpr double kTimeEpsilon = 1e-6;
 void Action::startWithTarget(Node* target) {
     target_ = target;
     done_ = false;
+    ++starts_;
 }
 
 void IntervalAction::startWithTarget(Node* target) {
@@ -99,12 +100,14 @@ public:
         if (done_) return dt;
         // Keep the target: a child (e.g. removeSelf) may release it mid-sequence.
         Node* const t = target_;
+        const uint32_t run = starts_;
         while (index_ < actions_.size()) {
             Action* cur = actions_[index_].get();
             double left = cur->step(dt);
+            // A step may have stopped this sequence (its target stopped all actions) or
+            // started it again.
+            if (done_ || target_ == nullptr || starts_ != run) return 0;
             if (!cur->isDone()) return 0;
-            // A step may have stopped this sequence (its target stopped all actions).
-            if (done_ || target_ == nullptr) return 0;
             dt = left;
             if (++index_ < actions_.size()) actions_[index_]->startWithTarget(t);
         }
@@ -140,10 +143,11 @@ public:
         if (done_) return dt;
         bool all = true;
         double left = dt;
+        const uint32_t run = starts_;
         for (auto& a : actions_) {
             if (a->isDone()) continue;
             double l = a->step(dt);
-            if (done_ || target_ == nullptr) return 0;
+            if (done_ || target_ == nullptr || starts_ != run) return 0;
             if (a->isDone())
                 left = std::min(left, l);
             else
@@ -183,12 +187,13 @@ public:
             return dt;
         }
         Node* const t = target_;
+        const uint32_t run = starts_;
         // Guard against an inner action of zero duration looping for ever within one step.
         int spins = 0;
         for (;;) {
             double left = inner_->step(dt);
+            if (done_ || target_ == nullptr || starts_ != run) return 0;
             if (!inner_->isDone()) return 0;
-            if (done_ || target_ == nullptr) return 0;
             ++count_;
             if (times_ != kRepeatForever && count_ >= times_) {
                 done_ = true;

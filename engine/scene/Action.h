@@ -42,6 +42,9 @@ protected:
     Node* target_ = nullptr;
     bool done_ = false;
     int tag_ = kInvalidTag;
+    // Counts starts: a composite whose child restarted it (a call that runs its own sequence
+    // again) sees the count change and leaves the new run alone.
+    uint32_t starts_ = 0;
 
 private:
     friend class Scheduler;

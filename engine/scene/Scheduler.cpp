@@ -30,7 +30,12 @@ constexpr size_t kDeadSlack = 64;
 
 RefPtr<Scheduler> Scheduler::create() { return makeRef<Scheduler>(); }
 
-Scheduler::Scheduler() = default;
+Scheduler::Scheduler() {
+    // Room for a busy game's running actions from the first frame on: growing the list in the
+    // middle of play would allocate in a frame that otherwise allocates nothing.
+    actions_.reserve(512);
+    updates_.reserve(64);
+}
 
 Scheduler::~Scheduler() {
     detach();

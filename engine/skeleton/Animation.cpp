@@ -147,6 +147,18 @@ void AnimationState::setCurrentTime(float sec) {
 
 Animation::Animation(Armature* armature) : armature_(armature) { events_.reserve(32); }
 
+void Animation::reserveStates(size_t n) {
+    while (pool_.size() < n) {
+        pool_.push_back(std::make_unique<AnimationState>());
+        pool_.back()->boneTimelines_.reserve(armature_->getBones().size());
+        pool_.back()->slotTimelines_.reserve(armature_->getSlots().size());
+        free_.push_back(pool_.back().get());
+    }
+    active_.reserve(pool_.size());
+    blendOrder_.reserve(pool_.size());
+    free_.reserve(pool_.size());
+}
+
 AnimationState* Animation::acquire() {
     if (free_.empty()) {
         pool_.push_back(std::make_unique<AnimationState>());

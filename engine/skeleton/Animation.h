@@ -158,6 +158,10 @@ public:
     // Blends the current state of every animation into the armature's pose (no time passes).
     void apply();
 
+    // Grows the pool of states to at least `n`, each ready for the armature's bones and slots,
+    // so that playing and cross-fading up to `n` clips allocates nothing.
+    void reserveStates(size_t n);
+
     // Events raised since the last take (the armature delivers them).
     std::vector<EventObject>& pendingEvents() { return events_; }
 

@@ -58,6 +58,9 @@ Armature::Armature(std::shared_ptr<const DragonBonesData> data, const ArmatureDa
     drawOrder_ = slotPtrs_;
     zScratch_.reserve(slots_.size() * 2);
     delivering_.reserve(32);
+    // A clip playing and one fading in over it: the usual most, built with the armature rather
+    // than on its first play in the middle of a game.
+    animation_.reserveStates(2);
     animation_.apply();
 }
 

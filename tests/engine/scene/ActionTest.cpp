@@ -343,3 +343,26 @@ TEST_F(ActionTest, ReplayedActionsTakeTheirNewDurations) {
     }
 }
 } // namespace
+
+namespace {
+// A sequence that runs itself again from its last step (an attack that ends and is started
+// again at once) starts over cleanly: its wait is whole again and its last step comes once per
+// run, on time.
+TEST_F(ActionTest, SequenceRestartedByItsOwnStepStartsOver) {
+    auto n = Node::create();
+    scene->addChild(n);
+    std::vector<int> endFrames;
+    int frame = 0;
+    ActionPtr seq;
+    seq = sequence({delayTime(0.25), callFunc([&] {
+                        endFrames.push_back(frame);
+                        if (endFrames.size() == 1) n->runAction(seq);
+                    })});
+    n->runAction(seq);
+    for (frame = 1; frame <= 60; ++frame)
+        stepFrames(1);
+    // 15 frames of wait from frame 2; restarted in frame 16, it advances again from frame 17.
+    EXPECT_EQ(endFrames, (std::vector<int>{16, 31}));
+    seq.reset();
+}
+} // namespace
