@@ -56,8 +56,8 @@ bool KivBooms::init() {
                    factory_->loadTextureAtlasData("boom_3/Boom_3_tex.json", "", 0) != nullptr;
     if (!hasSkeleton_)
         ORB_LOGW_ONCE("BOOMS", "boom skeleton unavailable; explosions play without their flash");
-    for (ExplosionSet& set : pool_)
-        buildSet(set);
+    for (size_t i = 0; i < pool_.size(); ++i)
+        buildSet(pool_[i], i);
     return true;
 }
 
@@ -67,7 +67,7 @@ void KivBooms::fitArmature(orb::skeleton::ArmatureDisplay* armature, float width
     if (contentWidth > 0) armature->setScale(width / contentWidth);
 }
 
-void KivBooms::buildSet(ExplosionSet& set) {
+void KivBooms::buildSet(ExplosionSet& set, size_t index) {
     if (hasSkeleton_) {
         if (auto armature = factory_->buildArmatureDisplay("Armature", "", "")) {
             Kiv::Skeleton::smoothSlotTextures(*armature);
@@ -128,7 +128,54 @@ void KivBooms::buildSet(ExplosionSet& set) {
     addChild(ring1.get(), kZRings);
     addChild(ring2.get(), kZRings);
     addChild(ring3.get(), kZRings);
+
+    // Durations and the flash's opacity are each explosion's; these are placeholders.
+    orb::IntervalPtr flashIn = orb::fadeTo(0.1, 255);
+    orb::IntervalPtr flashHold = orb::delayTime(0);
+    orb::IntervalPtr flashOut = orb::fadeTo(0, 0);
+    set.flashIn = flashIn.get();
+    set.flashHold = flashHold.get();
+    set.flashOut = flashOut.get();
+    set.flash = orb::sequence({flashIn, flashHold, flashOut, orb::hide()});
+    orb::IntervalPtr releaseWait = orb::delayTime(0);
+    set.releaseWait = releaseWait.get();
+    set.release =
+        orb::sequence({releaseWait, orb::callFunc([this, index] { pool_[index].free = true; })});
     set.free = true;
+}
+
+orb::ParticleSystem* KivBooms::takeDebris() {
+    for (const orb::RefPtr<orb::ParticleSystem>& d : debris_) {
+        if (d->getParent()) continue;
+        // The seed a new emitter would take now, so replayed bursts fly as new ones would.
+        d->reseedInCreationOrder();
+        return d.get();
+    }
+    auto debris = orb::ParticleSystem::create();
+    if (!debris) return nullptr;
+    debris->setTotalParticles(8); // while the life is 0: all leave in the first frame
+    debris->setEmitterMode(orb::EmitterMode::Radius);
+    debris->setStartColorVar(orb::Color4F{0, 0, 0, 0.3f});
+    debris->setEndColorVar(orb::Color4F{0, 0, 0, 0});
+    debris->setLife(4.0f);
+    debris->setLifeVar(0.6f);
+    debris->setBlendAdditive(false);
+    debris->setDuration(0.14f);
+    debris->setStartSpin(0);
+    debris->setEndSpin(360);
+    debris->setEndSpinVar(1080);
+    debris->setStartSize(0.03f * kW);
+    debris->setStartSizeVar(0.03f * kW * 0.4f);
+    debris->setEndSize(orb::EmitterDef::kSizeEqualToStart);
+    debris->setStartRadius(0);
+    debris->setStartRadiusVar(0);
+    debris->setEndRadius(20 * 0.1f * kW);
+    debris->setEndRadiusVar(20 * 0.1f * kW * 0.4f);
+    debris->setAngleVar(360);
+    debris->setTexture(Kiv::Textures::get(Kiv::Textures::ID::PsTriangle32));
+    debris->setAutoRemoveOnFinish(true); // out of the tree once stopped with no particle left
+    debris_.push_back(debris);
+    return debris.get();
 }
 
 void KivBooms::runExplosion(const json98::Json& boom) {
@@ -159,16 +206,18 @@ void KivBooms::runExplosion(const json98::Json& boom) {
         }
         // The fade in starts from where the last explosion left it (fully lit before the first).
         if (armature->getOpacity() > flash) armature->setOpacity(flash);
-        armature->runAction(orb::sequence({orb::fadeTo(0.1, flash), orb::delayTime(0.8 * t2),
-                                           orb::fadeTo(0.2 * t2, 0), orb::hide()}));
+        orb::setFadeTarget(set.flashIn, flash);
+        orb::setDuration(set.flashHold, 0.8 * t2);
+        orb::setDuration(set.flashOut, 0.2 * t2);
+        armature->runAction(set.flash.get());
         armature->setRotation(rotation);
         tintSlot(armature, "exp_1");
         fitArmature(armature, 0.22f * kW * size);
     }
 
     set.free = false;
-    runAction(orb::sequence(
-        {orb::delayTime(t), orb::callFunc([this, index] { pool_[index].free = true; })}));
+    orb::setDuration(set.releaseWait, t);
+    runAction(set.release.get());
 
     set.sparks->setStartSize(0.03f * kW * size);
     set.sparks->setPosition(p);
@@ -190,35 +239,16 @@ void KivBooms::runExplosion(const json98::Json& boom) {
     set.ring3->run();
 
     if (detailOn) {
-        const orb::Color4F color{channel(boom, "psDetailColor.r"), channel(boom, "psDetailColor.g"),
-                                 channel(boom, "psDetailColor.b"), 1};
-        auto debris = orb::ParticleSystem::create();
-        debris->setTotalParticles(8); // while the life is 0: all leave in the first frame
-        debris->setEmitterMode(orb::EmitterMode::Radius);
-        debris->setStartColor(color);
-        debris->setStartColorVar(orb::Color4F{0, 0, 0, 0.3f});
-        debris->setEndColor(color);
-        debris->setEndColorVar(orb::Color4F{0, 0, 0, 0});
-        debris->setLife(4.0f);
-        debris->setLifeVar(0.6f);
-        debris->setBlendAdditive(false);
-        debris->setDuration(0.14f);
-        debris->setStartSpin(0);
-        debris->setEndSpin(360);
-        debris->setEndSpinVar(1080);
-        debris->setStartSize(0.03f * kW);
-        debris->setStartSizeVar(0.03f * kW * 0.4f);
-        debris->setEndSize(orb::EmitterDef::kSizeEqualToStart);
-        debris->setStartRadius(0);
-        debris->setStartRadiusVar(0);
-        debris->setEndRadius(20 * 0.1f * kW);
-        debris->setEndRadiusVar(20 * 0.1f * kW * 0.4f);
-        debris->setAngleVar(360);
-        debris->setTexture(Kiv::Textures::get(Kiv::Textures::ID::PsTriangle32));
-        debris->setPosition(p);
-        debris->setAutoRemoveOnFinish(true); // gone once stopped with no particle left
-        debris->resetSystem();
-        addChild(debris.get(), kZParticles, kTagDebris);
+        if (orb::ParticleSystem* debris = takeDebris()) {
+            const orb::Color4F color{channel(boom, "psDetailColor.r"),
+                                     channel(boom, "psDetailColor.g"),
+                                     channel(boom, "psDetailColor.b"), 1};
+            debris->setStartColor(color);
+            debris->setEndColor(color);
+            debris->setPosition(p);
+            debris->resetSystem();
+            addChild(debris, kZParticles, kTagDebris);
+        }
     }
 
     if (soundOn) KivGameSounds::getInstance()->play("boom");

@@ -3,18 +3,21 @@
 // burst of coloured debris, plus the sound "boom".
 //
 // Everything but the debris sits in a pool of ten sets built once at creation and replayed; a
-// request that finds no free set is dropped, sound included. The layer owns its private
-// skeleton factory; the node tree owns every set's nodes (the pool keeps plain pointers) and each
-// debris emitter, which removes itself once its burst is over. Without the boom skeleton the sets
-// play without the flash (one log line). Times are game time; main thread only.
+// request that finds no free set is dropped, sound included. Debris emitters are built as
+// bursts overlap and replayed once out of the tree. The layer owns its private skeleton
+// factory and its debris emitters; the node tree owns every set's nodes (the pool keeps plain
+// pointers), and a flying debris emitter takes itself out once its burst is over. Without the boom
+// skeleton the sets play without the flash (one log line). Times are game time; main thread only.
 #pragma once
 
 #include "json98/Json.h"
 
+#include "scene/Action.h"
 #include "scene/Node.h"
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace orb {
 class ParticleSystem;
@@ -40,6 +43,14 @@ public:
         Kiv::Other::Pancake* ring2 = nullptr;               // shrinking yellow disc
         Kiv::Other::Pancake* ring3 = nullptr;               // shrinking pale-yellow disc
         orb::skeleton::ArmatureDisplay* armature = nullptr; // null without the boom skeleton
+        // Built once and replayed with each explosion's times: the flash's fade in, hold, fade
+        // out and hide (its three timed steps kept to change), and the wait that frees the set.
+        orb::ActionPtr flash;
+        orb::Action* flashIn = nullptr;
+        orb::Action* flashHold = nullptr;
+        orb::Action* flashOut = nullptr;
+        orb::ActionPtr release;
+        orb::Action* releaseWait = nullptr;
     };
 
     // Loads the boom skeleton and builds the ten sets; null only when allocation fails.
@@ -56,6 +67,8 @@ public:
     const std::array<ExplosionSet, kPoolSize>& getPool() const { return pool_; }
     // Debris emitters still flying.
     int getDebrisCount() const;
+    // Debris emitters built so far (flying or waiting to be replayed).
+    size_t getDebrisBuilt() const { return debris_.size(); }
 
     // The explosion's z-orders among the layer's children.
     static constexpr int kZRings = 0;
@@ -64,11 +77,16 @@ public:
     static constexpr int kTagDebris = 27;
 
 private:
-    void buildSet(ExplosionSet& set);
+    void buildSet(ExplosionSet& set, size_t index);
+    // A debris emitter out of the tree (its last burst over), or a new one; null only when
+    // allocation fails.
+    orb::ParticleSystem* takeDebris();
     // Scales the armature so that its exp_1 display is `width` wide.
     static void fitArmature(orb::skeleton::ArmatureDisplay* armature, float width);
 
     std::unique_ptr<orb::skeleton::SkeletonFactory> factory_;
     bool hasSkeleton_ = false;
     std::array<ExplosionSet, kPoolSize> pool_{};
+    // Every debris emitter built; one in the tree is flying, one out of it waits for a burst.
+    std::vector<orb::RefPtr<orb::ParticleSystem>> debris_;
 };

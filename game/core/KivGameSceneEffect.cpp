@@ -1,5 +1,5 @@
 // KivGameSceneEffect: the shake's four weighted steps plus the final return, and the slow-motion
-// sequence.
+// sequence, each built once and replayed.
 //
 // Shake draws: the sign first, then a and b for step 0, then a and b for step 2. The returns
 // (steps 1 and 3) reverse the previous direction, and the last step moves to the absolute
@@ -29,6 +29,21 @@ orb::RefPtr<KivGameSceneEffect> KivGameSceneEffect::create(orb::Node* target) {
 bool KivGameSceneEffect::init(orb::Node* target) {
     if (!orb::Node::init()) return false;
     target_ = target;
+    std::vector<orb::ActionPtr> steps;
+    for (size_t i = 0; i < shakeSteps_.size(); ++i) {
+        orb::IntervalPtr step = i + 1 < shakeSteps_.size() ? orb::moveBy(0, orb::Vec2(0, 0))
+                                                           : orb::moveTo(0, orb::Vec2(0, 0));
+        shakeSteps_[i] = step.get();
+        steps.push_back(step);
+    }
+    shake_ = orb::sequence(std::move(steps));
+    shake_->setTag(kTagShake);
+    auto apply = [this](float scale) { setTimeScale(scale); };
+    slow_ = orb::sequence({orb::valueTween(kSlowRampSec, 1.0f, kSlowTimeScale, apply),
+                           orb::delayTime(kSlowHoldSec),
+                           orb::valueTween(kSlowRampSec, kSlowTimeScale, 1.0f, apply),
+                           orb::callFunc([] { KivGameSounds::getInstance()->play("slow_end"); })});
+    slow_->setTag(kTagSlowMotion);
     return true;
 }
 
@@ -52,8 +67,6 @@ void KivGameSceneEffect::shakeGame(const json98::Json& payload) {
     const float amplitude = static_cast<float>(kWd * 0.1 * 1.5 * double(force) * scale);
     const float sign = lrand48() % 2 == 1 ? 1.0f : -1.0f;
 
-    std::vector<orb::ActionPtr> steps;
-    steps.reserve(5);
     orb::Vec2 u;
     for (int i = 0; i < 4; ++i) {
         const float w = kShakeWeights[i];
@@ -66,25 +79,18 @@ void KivGameSceneEffect::shakeGame(const json98::Json& payload) {
             u = orb::Vec2(-u.x, -u.y);
         }
         const float m = amplitude * sign * w;
-        steps.push_back(orb::moveBy(double(d) * w, orb::Vec2(u.x * m, u.y * m)));
+        orb::setDuration(shakeSteps_[size_t(i)], double(d) * w);
+        orb::setMoveTarget(shakeSteps_[size_t(i)], orb::Vec2(u.x * m, u.y * m));
     }
-    steps.push_back(orb::moveTo(double(d) * kShakeWeights[4], orb::Vec2(0, 0)));
+    orb::setDuration(shakeSteps_[4], double(d) * kShakeWeights[4]);
 
-    orb::ActionPtr shake = orb::sequence(std::move(steps));
-    shake->setTag(kTagShake);
     target_->stopAllActionsByTag(kTagShake);
-    target_->runAction(shake.get());
+    target_->runAction(shake_.get());
 }
 
 void KivGameSceneEffect::slowMotion(const json98::Json&) {
     stopAllActionsByTag(kTagSlowMotion);
-    auto apply = [this](float scale) { setTimeScale(scale); };
-    orb::ActionPtr slow = orb::sequence(
-        {orb::valueTween(kSlowRampSec, 1.0f, kSlowTimeScale, apply), orb::delayTime(kSlowHoldSec),
-         orb::valueTween(kSlowRampSec, kSlowTimeScale, 1.0f, apply),
-         orb::callFunc([] { KivGameSounds::getInstance()->play("slow_end"); })});
-    slow->setTag(kTagSlowMotion);
-    runAction(slow.get());
+    runAction(slow_.get());
 
     json98::Json started;
     started["dt"] = json98::Json(double(kSlowHoldSec));

@@ -13,7 +13,10 @@
 #include "core/KivSubject.h"
 #include "json98/Json.h"
 
+#include "scene/Action.h"
 #include "scene/Node.h"
+
+#include <array>
 
 class KivGameSceneEffect : public orb::Node, public KivObserver, public KivSubject {
 public:
@@ -42,4 +45,10 @@ public:
 
 private:
     orb::Node* target_ = nullptr; // the game layer, not owned
+    // The shake, built once and replayed with each shake's steps: four moveBy and the moveTo
+    // home, held by the sequence.
+    orb::ActionPtr shake_;
+    std::array<orb::Action*, 5> shakeSteps_{};
+    // Slow motion, built once: its two ramps change the time scale of the target.
+    orb::ActionPtr slow_;
 };

@@ -10,6 +10,7 @@
 #include "audio/AudioEngine.h"
 
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -55,6 +56,10 @@ KivGameSounds::KivGameSounds()
     : menuTrack_("sounds/POL-savage-match-short.ogg"), gameTracks_{
                                                            "sounds/POL-savage-match-long.ogg",
                                                            "sounds/POL-space-bugs-long.ogg"} {
+    for (const Effect& e : kEffects)
+        effectFiles_.emplace_back(e.file);
+    boomFiles_[0] = "sounds/boom.ogg";
+    boomFiles_[1] = "sounds/boom_2.ogg";
     orb::AudioEngine* engine = audio();
     engine->setMaxInstances(20);
     engine->preload(menuTrack_);
@@ -80,12 +85,12 @@ void KivGameSounds::soundOff() {
 void KivGameSounds::play(const std::string& name) {
     if (!isSoundOn()) return;
     if (name == "boom") {
-        audio()->play2d(lrand48() % 2 == 1 ? "sounds/boom.ogg" : "sounds/boom_2.ogg", false, 0.5f);
+        audio()->play2d(boomFiles_[lrand48() % 2 == 1 ? 0 : 1], false, 0.5f);
         return;
     }
-    for (const Effect& e : kEffects) {
-        if (name == e.name) {
-            audio()->play2d(e.file, false, e.volume);
+    for (size_t i = 0; i < std::size(kEffects); ++i) {
+        if (name == kEffects[i].name) {
+            audio()->play2d(effectFiles_[i], false, kEffects[i].volume);
             return;
         }
     }

@@ -41,6 +41,10 @@ public:
     int musicId() const { return musicId_; }
 
 private:
+    // Every effect's file as a string, in the effect table's order, and the two booms' files:
+    // made once, so that playing an effect builds no path.
+    std::vector<std::string> effectFiles_;
+    std::string boomFiles_[2];
     std::string menuTrack_;
     std::vector<std::string> gameTracks_;
     int musicId_ = -1;
