@@ -101,6 +101,7 @@ bool KivSurprise::Unit::init(TypeUnit t, const orb::Color3B& c) {
     addChild(burst);
 
     away_ = orb::eased(orb::scaleTo(kShrinkSec, 0.0f), orb::Ease::SineOut);
+    buildShow(static_cast<float>(kGrowSec + kShrinkSec)); // each show sets its own time
     return true;
 }
 
@@ -148,13 +149,21 @@ orb::RefPtr<orb::Node> KivSurprise::Unit::buildToken() {
 
 void KivSurprise::Unit::buildShow(float timeSec) {
     const double waitSec = double(timeSec) - kGrowSec - kShrinkSec;
-    show_ = orb::sequence({orb::eased(orb::scaleTo(kGrowSec, shownScale_), orb::Ease::BounceOut),
-                           orb::delayTime(waitSec),
-                           orb::eased(orb::scaleTo(kShrinkSec, 0.0f), orb::Ease::ElasticIn, 0.3f),
-                           orb::callFunc([this] { hideUnit(); })});
-    spin_ = type == TypeUnit::SlowMotion
-                ? orb::sequence({orb::delayTime(kGrowSec), orb::rotateBy(waitSec, kSpinDeg)})
-                : nullptr;
+    if (!show_) {
+        orb::IntervalPtr wait = orb::delayTime(waitSec);
+        showWait_ = wait.get();
+        show_ = orb::sequence(
+            {orb::eased(orb::scaleTo(kGrowSec, shownScale_), orb::Ease::BounceOut), wait,
+             orb::eased(orb::scaleTo(kShrinkSec, 0.0f), orb::Ease::ElasticIn, 0.3f),
+             orb::callFunc([this] { hideUnit(); })});
+        if (type == TypeUnit::SlowMotion) {
+            orb::IntervalPtr turn = orb::rotateBy(waitSec, kSpinDeg);
+            spinTurn_ = turn.get();
+            spin_ = orb::sequence({orb::delayTime(kGrowSec), turn});
+        }
+    }
+    orb::setDuration(showWait_, waitSec);
+    if (spinTurn_) orb::setDuration(spinTurn_, waitSec);
     showBuiltFor_ = timeSec;
 }
 

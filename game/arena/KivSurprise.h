@@ -73,12 +73,14 @@ public:
         // The visible node of each type (never null).
         orb::RefPtr<orb::Node> buildStar();
         orb::RefPtr<orb::Node> buildToken();
-        // The show's actions for `timeSec`, built on first use and when the time changes.
+        // Sets the show's actions for `timeSec` (they are built on the first call).
         void buildShow(float timeSec);
 
         float shownScale_ = 1;    // the node's scale once grown
-        float showBuiltFor_ = -1; // the show time the show actions were built for
+        float showBuiltFor_ = -1; // the show time the show actions were set for
         orb::RefPtr<orb::Action> show_, spin_, away_;
+        orb::Action* showWait_ = nullptr; // inside show_: the wait between growing and shrinking
+        orb::Action* spinTurn_ = nullptr; // inside spin_: the turn over that wait
     };
 
     // One type's pool and spawn timer.

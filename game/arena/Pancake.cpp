@@ -86,6 +86,7 @@ bool Pancake::init(float lineWidth, float startRadius, float endRadius,
     auto drawNode = orb::DrawNode::create(2.0f);
     if (!drawNode) return false;
     drawNode_ = drawNode.get();
+    drawNode_->reserve(0, 0, 1); // one ring, redrawn every frame
     addChild(drawNode_);
     setVisible(false);
 

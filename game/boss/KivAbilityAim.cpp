@@ -35,6 +35,21 @@ bool KivAbilityAim::Aim::init() {
     setTexture(Kiv::Textures::get(Kiv::Textures::ID::Aim));
     setVisible(false);
     setColor(aimColor);
+    orb::IntervalPtr on = orb::tintTo(0, aimColor);
+    orb::IntervalPtr off = orb::tintTo(0, dimColor);
+    tintOn = on.get();
+    tintOff = off.get();
+    blinks = orb::repeat(orb::sequence({on, off}), 3);
+    turn = orb::rotateBy(0, kTurnDeg);
+    orb::IntervalPtr wait = orb::delayTime(0);
+    orb::IntervalPtr window = orb::delayTime(0);
+    untilArmed = wait.get();
+    whileArmed = window.get();
+    life =
+        orb::sequence({wait, orb::callFunc([this] { armed = true; }), window, orb::callFunc([this] {
+                           armed = false;
+                           setVisible(false);
+                       })});
     return true;
 }
 
@@ -45,17 +60,15 @@ void KivAbilityAim::Aim::showAim(orb::Vec2 p, float size, float durationSec, flo
     setVisible(true);
 
     const double third = durationSec / 3.0;
-    runAction(orb::repeat(
-        orb::sequence({orb::tintTo(third, aimColor), orb::tintTo(third, dimColor)}), 3));
+    orb::setDuration(tintOn, third);
+    orb::setDuration(tintOff, third);
+    runAction(blinks.get());
     setRotation(0);
-    runAction(orb::rotateBy(durationSec, kTurnDeg));
-    runAction(
-        orb::sequence({orb::delayTime(durationSec + tailSec * kArmedAfterTail),
-                       orb::callFunc([this] { armed = true; }),
-                       orb::delayTime(tailSec * (1.0f - kArmedAfterTail)), orb::callFunc([this] {
-                           armed = false;
-                           setVisible(false);
-                       })}));
+    orb::setDuration(turn.get(), durationSec);
+    runAction(turn.get());
+    orb::setDuration(untilArmed, durationSec + tailSec * kArmedAfterTail);
+    orb::setDuration(whileArmed, tailSec * (1.0f - kArmedAfterTail));
+    runAction(life.get());
 }
 
 void KivAbilityAim::Aim::reset() {
@@ -79,6 +92,32 @@ bool KivAbilityAim::init(KivHero* h) {
         addChild(aim.get());
         aims.push_back(aim.get());
     }
+    // The longest series has 12 marks.
+    seriesMarks.clear();
+    for (int j = 0; j < 12; ++j) {
+        seriesMarks.push_back(orb::sequence(
+            {orb::delayTime(j * kSeriesStepSec), orb::callFunc([this, j] { showSeriesMark(j); }),
+             orb::delayTime(kSeriesMarkSec), orb::callFunc([this, j] {
+                 makeBoom(aims[j]->getPosition(), kSeriesBoomSize, true);
+             })}));
+    }
+    orb::IntervalPtr endWait = orb::delayTime(0);
+    seriesEndWait = endWait.get();
+    seriesEnd = orb::sequence({endWait, orb::callFunc([this] { endAbility(); })});
+    for (int w = 3; w <= 4; ++w) {
+        std::vector<orb::ActionPtr> steps;
+        for (int k = 0; k < w; ++k) {
+            steps.push_back(orb::callFunc([this] { showRing(); }));
+            steps.push_back(orb::delayTime(kRingEverySec));
+        }
+        steps.push_back(orb::callFunc([this] { endAbility(); }));
+        rings[w - 3] = orb::sequence(std::move(steps));
+    }
+    ringBoom = orb::sequence({orb::delayTime(kRingMarkSec), orb::callFunc([this] {
+                                  for (int i = 0; i < kRingMarks; ++i)
+                                      makeBoom(aims[i]->getPosition(), kRingBoomSize, false);
+                                  KivGameSounds::getInstance()->play("boom");
+                              })});
     return true;
 }
 
@@ -105,15 +144,10 @@ void KivAbilityAim::run() {
 
 void KivAbilityAim::runSeries() {
     const int n = static_cast<int>(lrand48() % 4) + 9;
-    for (int j = 0; j < n; ++j) {
-        runAction(orb::sequence({orb::delayTime(j * kSeriesStepSec),
-                                 orb::callFunc([this, j] { showSeriesMark(j); }),
-                                 orb::delayTime(kSeriesMarkSec), orb::callFunc([this, j] {
-                                     makeBoom(aims[j]->getPosition(), kSeriesBoomSize, true);
-                                 })}));
-    }
-    runAction(orb::sequence({orb::delayTime(n * kSeriesStepSec + kSeriesEndSec),
-                             orb::callFunc([this] { endAbility(); })}));
+    for (int j = 0; j < n; ++j)
+        runAction(seriesMarks[size_t(j)].get());
+    orb::setDuration(seriesEndWait, n * kSeriesStepSec + kSeriesEndSec);
+    runAction(seriesEnd.get());
 }
 
 void KivAbilityAim::showSeriesMark(int j) {
@@ -132,14 +166,7 @@ void KivAbilityAim::showSeriesMark(int j) {
 
 void KivAbilityAim::runRings() {
     const int w = static_cast<int>(lrand48() % 2) + 3;
-    std::vector<orb::ActionPtr> steps;
-    steps.reserve(2 * w + 1);
-    for (int k = 0; k < w; ++k) {
-        steps.push_back(orb::callFunc([this] { showRing(); }));
-        steps.push_back(orb::delayTime(kRingEverySec));
-    }
-    steps.push_back(orb::callFunc([this] { endAbility(); }));
-    runAction(orb::sequence(std::move(steps)));
+    runAction(rings[w - 3].get());
 }
 
 void KivAbilityAim::showRing() {
@@ -151,11 +178,7 @@ void KivAbilityAim::showRing() {
         aims[i]->showAim(orb::Vec2(r * std::cos(theta), r * std::sin(theta)), aimSize, kRingMarkSec,
                          kTailSec);
     }
-    runAction(orb::sequence({orb::delayTime(kRingMarkSec), orb::callFunc([this] {
-                                 for (int i = 0; i < kRingMarks; ++i)
-                                     makeBoom(aims[i]->getPosition(), kRingBoomSize, false);
-                                 KivGameSounds::getInstance()->play("boom");
-                             })}));
+    runAction(ringBoom.get());
 }
 
 bool KivAbilityAim::isHit() {

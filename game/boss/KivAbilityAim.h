@@ -4,14 +4,16 @@
 // about half of them at random points of the orbit (1), or 3 or 4 rings of eight marks all
 // around the orbit (2).
 //
-// The 13 marks are built once in `init` (hidden children) and reused by every run; a run only
-// starts actions. The explosion comes before a mark's deadly window, which `isHit` polls. The
-// ability never moves the ship and never hides it. Main thread only; times are game time.
+// The 13 marks and every action of the patterns are built once in `init` (the marks as hidden
+// children) and reused by every run; a run only starts actions. The explosion comes before a mark's
+// deadly window, which `isHit` polls. The ability never moves the ship and never hides it. Main
+// thread only; times are game time.
 #pragma once
 
 #include "boss/KivAbility.h"
 
 #include "render/Sprite.h"
+#include "scene/Action.h"
 
 #include <vector>
 
@@ -35,6 +37,13 @@ public:
 
     private:
         bool armed = false;
+        // Built once and replayed by every show with its durations: the three blinks of two
+        // tints, the turn, and the wait to the deadly window, the window and the hiding.
+        orb::ActionPtr blinks, turn, life;
+        orb::Action* tintOn = nullptr;
+        orb::Action* tintOff = nullptr;
+        orb::Action* untilArmed = nullptr;
+        orb::Action* whileArmed = nullptr;
     };
 
     static constexpr int kMarks = 13;
@@ -80,5 +89,13 @@ private:
 
     int mode = -1;
     std::vector<Aim*> aims; // children
-    float aimSize = 0;      // half a mark's width and its collision radius
+    // The patterns' timelines, built once: each series mark's show and explosion (mark j
+    // starts j steps in), the series end (its wait set by the series length), the rings of 3
+    // and of 4, and one ring's explosion.
+    std::vector<orb::ActionPtr> seriesMarks;
+    orb::ActionPtr seriesEnd;
+    orb::Action* seriesEndWait = nullptr;
+    orb::ActionPtr rings[2];
+    orb::ActionPtr ringBoom;
+    float aimSize = 0; // half a mark's width and its collision radius
 };

@@ -61,6 +61,22 @@ bool KivAbilityCat::init(KivHero* h) {
         cat->setScale(kBodyShare * k);
         cat->setVisible(false);
     }
+    for (Run& r : runs) {
+        orb::IntervalPtr hopTo = orb::moveTo(0, orb::Vec2(0, 0));
+        orb::IntervalPtr hop = orb::eased(hopTo, orb::Ease::BounceOut);
+        orb::IntervalPtr peek = orb::delayTime(0);
+        orb::IntervalPtr sprintTo = orb::moveTo(0, orb::Vec2(0, 0));
+        orb::IntervalPtr sprint = orb::eased(sprintTo, orb::Ease::SineInOut);
+        r.hop = hop.get();
+        r.hopTo = hopTo.get();
+        r.peek = peek.get();
+        r.sprint = sprint.get();
+        r.sprintTo = sprintTo.get();
+        r.all = orb::sequence({hop, peek, sprint, orb::hide()});
+    }
+    orb::IntervalPtr wait = orb::delayTime(0);
+    endWait = wait.get();
+    finish = orb::sequence({wait, orb::callFunc([this] { endAbility(); })});
     return true;
 }
 
@@ -134,14 +150,17 @@ void KivAbilityCat::run() {
         const orb::Vec2 hop = start + (end - start).normalized() * (kHopShare * bodySize.height);
         const float sprintSec =
             t - headStart - static_cast<float>(shorten % 10) / 9.0f * t * kShortenShare;
-        cat->runAction(orb::sequence({orb::eased(orb::moveTo(hopSec, hop), orb::Ease::BounceOut),
-                                      orb::delayTime(kPeekSec - hopSec),
-                                      orb::eased(orb::moveTo(sprintSec, end), orb::Ease::SineInOut),
-                                      orb::hide()})
-                           .get());
+        Run& r = runs[size_t(i)];
+        orb::setDuration(r.hop, hopSec);
+        orb::setMoveTarget(r.hopTo, hop);
+        orb::setDuration(r.peek, kPeekSec - hopSec);
+        orb::setDuration(r.sprint, sprintSec);
+        orb::setMoveTarget(r.sprintTo, end);
+        cat->runAction(r.all.get());
     }
 
-    runAction(orb::sequence({orb::delayTime(t), orb::callFunc([this] { endAbility(); })}).get());
+    orb::setDuration(endWait, t);
+    runAction(finish.get());
     KivGameSounds::getInstance()->play("meow");
 }
 

@@ -11,6 +11,8 @@
 
 #include "boss/KivAbility.h"
 
+#include "scene/Action.h"
+
 #include <array>
 #include <memory>
 
@@ -64,6 +66,19 @@ private:
     std::array<orb::skeleton::ArmatureDisplay*, kCatCount> armatures{}; // the same; null w/o art
     // A cat that has hit the ship keeps running hidden; it must not hit again after a revive.
     std::array<bool, kCatCount> spent{};
+    // Each cat's run, built once and replayed with new lanes and times: the hop in, the peek,
+    // the sprint and the hiding (the two moves and the peek's wait kept to change).
+    struct Run {
+        orb::ActionPtr all;
+        orb::Action* hop = nullptr;    // eased
+        orb::Action* hopTo = nullptr;  // its moveTo
+        orb::Action* peek = nullptr;   // wait
+        orb::Action* sprint = nullptr; // eased
+        orb::Action* sprintTo = nullptr;
+    };
+    std::array<Run, kCatCount> runs{};
+    orb::ActionPtr finish; // waits the attack's length, then ends it
+    orb::Action* endWait = nullptr;
     orb::Size laneSize;
     orb::Size bodySize;
 };

@@ -19,6 +19,7 @@
 #include "scene/Action.h"
 #include "skeleton/SkeletonFactory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -89,6 +90,16 @@ bool KivAbilityPony::init(KivHero* h) {
         }
         buildActions(static_cast<int>(&pony - ponies.data()));
     }
+    for (int n = 1; n <= kPonyCount; ++n) {
+        std::vector<orb::ActionPtr> steps;
+        for (int i = 0; i < n; ++i) {
+            steps.push_back(orb::callFunc([this, i] { startPony(i, targets[size_t(i)]); }));
+            steps.push_back(orb::delayTime(kLaunchGapSec));
+        }
+        steps.push_back(orb::delayTime(kTailSec));
+        steps.push_back(orb::callFunc([this] { endAbility(); }));
+        launches[size_t(n - 1)] = orb::sequence(std::move(steps));
+    }
     return true;
 }
 
@@ -140,7 +151,7 @@ void KivAbilityPony::run() {
 
     const int n = ponyCountForLevel(Kiv::GD::Shared::getInstance()->getStatic().level);
     const float radius = hero ? hero->getOrbitRadius() : 0.0f;
-    std::array<orb::Vec2, kPonyCount> targets{};
+    targets.fill(orb::Vec2());
     int held = 0;
     while (held < n) {
         const long j = lrand48() % kDirections;
@@ -152,15 +163,7 @@ void KivAbilityPony::run() {
         if (!taken) targets[held++] = p;
     }
 
-    std::vector<orb::ActionPtr> steps;
-    steps.reserve(2 * n + 2);
-    for (int i = 0; i < n; ++i) {
-        steps.push_back(orb::callFunc([this, i, p = targets[i]] { startPony(i, p); }));
-        steps.push_back(orb::delayTime(kLaunchGapSec));
-    }
-    steps.push_back(orb::delayTime(kTailSec));
-    steps.push_back(orb::callFunc([this] { endAbility(); }));
-    runAction(orb::sequence(std::move(steps)).get());
+    runAction(launches[size_t(std::clamp(n, 1, kPonyCount) - 1)].get());
 }
 
 void KivAbilityPony::startPony(int index, orb::Vec2 target) {

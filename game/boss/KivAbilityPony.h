@@ -82,4 +82,7 @@ private:
     std::array<Pony, kPonyCount> ponies{};
     float ponyScale = 1.0f;
     float pieceRadius = 0.0f;
+    // The run's launches for one to four ponies, built once; they read the run's targets.
+    std::array<orb::ActionPtr, kPonyCount> launches{};
+    std::array<orb::Vec2, kPonyCount> targets{};
 };

@@ -88,6 +88,35 @@ bool KivAbilityPopcorn::init(KivHero* h) {
         addChild(sprite.get());
         popcorn = sprite.get();
     }
+    pawIn = orb::moveTo(kPawInSec, orb::Vec2(0, 0));
+    orb::IntervalPtr outTo = orb::moveTo(kPawOutSec, orb::Vec2(0, 0));
+    pawOutTo = outTo.get();
+    pawOut = orb::eased(outTo, orb::Ease::SineIn);
+    slaps = orb::repeat(orb::sequence({orb::delayTime(kSlapHitSec), orb::callFunc([this] {
+                                           shakeGame(kSlapForce, kSlapShakeSec);
+                                           KivGameSounds::getInstance()->play("bit_cat");
+                                       }),
+                                       orb::delayTime(kSlapSec - kSlapHitSec)}),
+                        kSlapCount);
+    launchAndEnd =
+        orb::sequence({orb::delayTime(kLaunchSec), orb::callFunc([this] { launch(halfHeight); }),
+                       orb::delayTime(kFallSec), orb::callFunc([this] {
+                           for (orb::Sprite* popcorn : popcorns)
+                               popcorn->setVisible(false);
+                           paw->setVisible(false);
+                           endAbility();
+                       })});
+    withdraw = orb::sequence({orb::delayTime(kPawOutAtSec), orb::callFunc([this] {
+                                  if (armature) armature->getAnimation()->stop("hit");
+                                  paw->runAction(pawOut.get());
+                              })});
+    for (size_t i = 0; i < falls.size(); ++i) {
+        orb::IntervalPtr move = orb::moveTo(0, orb::Vec2(0, 0));
+        orb::IntervalPtr turn = orb::rotateBy(0, 0);
+        fallMoves[i] = move.get();
+        fallTurns[i] = turn.get();
+        falls[i] = orb::spawn({move, turn});
+    }
     return true;
 }
 
@@ -110,30 +139,14 @@ void KivAbilityPopcorn::run() {
         orb::skeleton::AnimationState* state = Kiv::Skeleton::fadeIn(*armature, "hit");
         if (state) state->setTimeScale(state->getTotalTime() / kSlapSec);
     }
-    paw->runAction(orb::moveTo(kPawInSec, rest).get());
+    orb::setMoveTarget(pawIn.get(), rest);
+    paw->runAction(pawIn.get());
 
-    runAction(orb::repeat(orb::sequence({orb::delayTime(kSlapHitSec), orb::callFunc([this] {
-                                             shakeGame(kSlapForce, kSlapShakeSec);
-                                             KivGameSounds::getInstance()->play("bit_cat");
-                                         }),
-                                         orb::delayTime(kSlapSec - kSlapHitSec)}),
-                          kSlapCount)
-                  .get());
-    runAction(orb::sequence({orb::delayTime(kLaunchSec), orb::callFunc([this, a] { launch(a); }),
-                             orb::delayTime(kFallSec), orb::callFunc([this] {
-                                 for (orb::Sprite* popcorn : popcorns)
-                                     popcorn->setVisible(false);
-                                 paw->setVisible(false);
-                                 endAbility();
-                             })})
-                  .get());
-    runAction(
-        orb::sequence({orb::delayTime(kPawOutAtSec), orb::callFunc([this, start] {
-                           if (armature) armature->getAnimation()->stop("hit");
-                           paw->runAction(
-                               orb::eased(orb::moveTo(kPawOutSec, start), orb::Ease::SineIn).get());
-                       })})
-            .get());
+    halfHeight = a;
+    orb::setMoveTarget(pawOutTo, start);
+    runAction(slaps.get());
+    runAction(launchAndEnd.get());
+    runAction(withdraw.get());
 }
 
 void KivAbilityPopcorn::launch(float a) {
@@ -171,10 +184,12 @@ void KivAbilityPopcorn::launch(float a) {
         popcorn->setPosition(orb::Vec2(x, yStart));
         popcorn->setRotation(0.0f);
         popcorn->setVisible(true);
-        popcorn->runAction(
-            orb::spawn({orb::moveTo(t, orb::Vec2(x, yEnd)),
-                        orb::rotateBy(t, s * static_cast<float>(m + kMinTurnSteps) * kTurnStepDeg)})
-                .get());
+        orb::setDuration(fallMoves[size_t(i)], t);
+        orb::setMoveTarget(fallMoves[size_t(i)], orb::Vec2(x, yEnd));
+        orb::setDuration(fallTurns[size_t(i)], t);
+        orb::setRotateTarget(fallTurns[size_t(i)],
+                             s * static_cast<float>(m + kMinTurnSteps) * kTurnStepDeg);
+        popcorn->runAction(falls[size_t(i)].get());
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include "boss/KivAbility.h"
 
+#include "scene/Action.h"
+
 #include <array>
 #include <memory>
 
@@ -89,4 +91,13 @@ private:
     float popRadius = 0;
     float span = 0;
     Grid grid;
+    // The performance's actions, built once and replayed with each run's places and times: the
+    // paw's way in and out (their moves kept to change), the slaps, the launch and end, the
+    // withdrawal's timer, and each popcorn's fall and turn.
+    orb::ActionPtr pawIn, pawOut, slaps, launchAndEnd, withdraw;
+    orb::Action* pawOutTo = nullptr;
+    std::array<orb::ActionPtr, kPopcornCount> falls{};
+    std::array<orb::Action*, kPopcornCount> fallMoves{};
+    std::array<orb::Action*, kPopcornCount> fallTurns{};
+    float halfHeight = 0; // of the visible screen, as the run began
 };

@@ -67,6 +67,37 @@ bool KivAbilitySuperExplosionWithShield::init(KivHero* h) {
     shieldBeam->setVisible(false);
     // Inverts what lies beneath: the stripe reads on any background.
     shieldBeam->setBlendFunc({orb::blend::kOneMinusDstColor, orb::blend::kOneMinusSrcColor});
+
+    timeline = orb::sequence({orb::callFunc([this] { warn(); }), orb::delayTime(kWarningSec),
+                              orb::callFunc([this] { rage(); }), orb::delayTime(kRageSec),
+                              orb::callFunc([this] {
+                                  active = false;
+                                  shieldBeam->setVisible(false);
+                                  endAbility();
+                              }),
+                              orb::delayTime(kTailSec)});
+    beamBlink = orb::eased(orb::blink(kWarningSec, kWarningBlinks), orb::Ease::ExponentialOut);
+    Kiv::Other::Pancake* last = rings[kRingCount - 1];
+    orb::IntervalPtr lastWait = orb::delayTime(0);
+    lastRingWait = lastWait.get();
+    lastRing = orb::sequence({lastWait, orb::callFunc([last] { last->run(); })});
+    orb::IntervalPtr turn = orb::rotateBy(kRageSec, 0);
+    orb::IntervalPtr beamTurn = orb::rotateBy(kRageSec, 0);
+    sweepTurn = turn.get();
+    beamSweepTurn = beamTurn.get();
+    sectorSweep = orb::eased(turn, orb::Ease::QuadraticInOut);
+    beamSweep = orb::eased(beamTurn, orb::Ease::QuadraticInOut);
+    beamRise = orb::fadeTo(kBeamRiseSec, 255);
+    // The rings' lengths are set once, above: their rolls are too.
+    const float interval = rings[0]->duration / static_cast<float>(kRingCount);
+    for (int i = 0; i < kRingCount; ++i) {
+        Kiv::Other::Pancake* ring = rings[i];
+        ringRolls[size_t(i)] = orb::sequence(
+            {orb::delayTime(interval * static_cast<float>(i)),
+             orb::repeat(orb::sequence({orb::callFunc([ring] { ring->run(); }),
+                                        orb::delayTime(kRingGapShare * ring->duration)}),
+                         static_cast<unsigned>(ringRepeats(i)))});
+    }
     return true;
 }
 
@@ -92,15 +123,7 @@ void KivAbilitySuperExplosionWithShield::run() {
     setRotation(rot);
     shieldBeam->setRotation(rot);
 
-    runAction(orb::sequence({orb::callFunc([this] { warn(); }), orb::delayTime(kWarningSec),
-                             orb::callFunc([this] { rage(); }), orb::delayTime(kRageSec),
-                             orb::callFunc([this] {
-                                 active = false;
-                                 shieldBeam->setVisible(false);
-                                 endAbility();
-                             }),
-                             orb::delayTime(kTailSec)})
-                  .get());
+    runAction(timeline.get());
 }
 
 void KivAbilitySuperExplosionWithShield::warn() {
@@ -108,13 +131,10 @@ void KivAbilitySuperExplosionWithShield::warn() {
     // The warning's blinks are the attack's flashes: dimmed with reduced flashing.
     shieldBeam->setOpacity(Kiv::GD::Shared::getInstance()->getSettings().flashOpacity());
     shieldBeam->setVisible(true);
-    shieldBeam->runAction(
-        orb::eased(orb::blink(kWarningSec, kWarningBlinks), orb::Ease::ExponentialOut).get());
+    shieldBeam->runAction(beamBlink.get());
     // The last ring rolls out so that it finishes exactly as the warning ends.
-    Kiv::Other::Pancake* last = rings[kRingCount - 1];
-    runAction(orb::sequence({orb::delayTime(kWarningSec - last->duration),
-                             orb::callFunc([last] { last->run(); })})
-                  .get());
+    orb::setDuration(lastRingWait, kWarningSec - rings[kRingCount - 1]->duration);
+    runAction(lastRing.get());
 }
 
 void KivAbilitySuperExplosionWithShield::rage() {
@@ -124,23 +144,16 @@ void KivAbilitySuperExplosionWithShield::rage() {
     lrand48(); // drawn and discarded: every later draw (the next attack's too) counts on it
     const long m = lrand48() % kSweepChoices;
     const float sweep = s * (kSweepDeg - static_cast<float>(m));
-    runAction(orb::eased(orb::rotateBy(kRageSec, sweep), orb::Ease::QuadraticInOut).get());
-    shieldBeam->runAction(
-        orb::eased(orb::rotateBy(kRageSec, sweep), orb::Ease::QuadraticInOut).get());
+    orb::setRotateTarget(sweepTurn, sweep);
+    orb::setRotateTarget(beamSweepTurn, sweep);
+    runAction(sectorSweep.get());
+    shieldBeam->runAction(beamSweep.get());
     // The standing beam is the danger and shows in full; a dimmed warning grows into it rather
     // than switching on at once.
-    if (shieldBeam->getOpacity() < 255) shieldBeam->runAction(orb::fadeTo(kBeamRiseSec, 255).get());
+    if (shieldBeam->getOpacity() < 255) shieldBeam->runAction(beamRise.get());
 
-    const float interval = rings[0]->duration / static_cast<float>(kRingCount);
-    for (int i = 0; i < kRingCount; ++i) {
-        Kiv::Other::Pancake* ring = rings[i];
-        runAction(orb::sequence(
-                      {orb::delayTime(interval * static_cast<float>(i)),
-                       orb::repeat(orb::sequence({orb::callFunc([ring] { ring->run(); }),
-                                                  orb::delayTime(kRingGapShare * ring->duration)}),
-                                   static_cast<unsigned>(ringRepeats(i)))})
-                      .get());
-    }
+    for (const orb::ActionPtr& roll : ringRolls)
+        runAction(roll.get());
 }
 
 int KivAbilitySuperExplosionWithShield::ringRepeats(int index) const {

@@ -11,6 +11,8 @@
 
 #include "boss/KivAbility.h"
 
+#include "scene/Action.h"
+
 #include <array>
 
 namespace orb {
@@ -76,4 +78,12 @@ private:
     std::array<Kiv::Other::Pancake*, kRingCount> rings{}; // children
     // Built here, then a child of the game layer; held so it lives as long as the ability.
     orb::RefPtr<orb::Sprite> shieldBeam;
+    // The performance's actions, built once and replayed: the timeline, the warning's blinks
+    // and last ring, the sweep of the sector and of the beam (their turns set per run), the
+    // beam's rise and each ring's rolls.
+    orb::ActionPtr timeline, beamBlink, lastRing, sectorSweep, beamSweep, beamRise;
+    orb::Action* lastRingWait = nullptr;
+    orb::Action* sweepTurn = nullptr;
+    orb::Action* beamSweepTurn = nullptr;
+    std::array<orb::ActionPtr, kRingCount> ringRolls{};
 };

@@ -138,6 +138,7 @@ bool KivGameUI::init() {
     // 5. Slow-motion line.
     auto line = orb::DrawNode::create(2.0f);
     lineSlow.drawNode = line.get();
+    line->reserve(8, 4); // the track and the remaining part, two rectangles
     uiNode->addChild(line.get());
 
     layoutHud();
@@ -568,11 +569,16 @@ void KivGameUI::Level::playBanner() {
 void KivGameUI::LineSlow::startLineSlow(float dt) {
     if (!drawNode) return;
     drawNode->stopAllActions(); // a new slow motion restarts the line full
-    LineSlow* self = this;
-    orb::DrawNode* node = drawNode;
-    drawNode->runAction(
-        orb::sequence({orb::valueTween(dt, 1.0f, 0.0f, [self](float v) { self->drawLine(v); }),
-                       orb::callFunc([node] { node->clear(); })}));
+    if (!drain) {
+        LineSlow* self = this;
+        orb::DrawNode* node = drawNode;
+        orb::IntervalPtr tween =
+            orb::valueTween(dt, 1.0f, 0.0f, [self](float v) { self->drawLine(v); });
+        drainTween = tween.get();
+        drain = orb::sequence({tween, orb::callFunc([node] { node->clear(); })});
+    }
+    orb::setDuration(drainTween, dt);
+    drawNode->runAction(drain.get());
 }
 
 void KivGameUI::LineSlow::drawLine(float v) {

@@ -15,6 +15,7 @@
 #include "core/KivSubject.h"
 #include "json98/Json.h"
 
+#include "scene/Action.h"
 #include "scene/Node.h"
 #include "ui/ScreenFit.h"
 
@@ -83,6 +84,10 @@ public:
     // The slow-motion line at the top of the screen.
     struct LineSlow {
         orb::DrawNode* drawNode = nullptr;
+        // The drain and clear, built on the first slow motion and replayed with each one's
+        // length (the tween kept to change).
+        orb::ActionPtr drain;
+        orb::Action* drainTween = nullptr;
 
         // (Re)starts the line full, draining linearly over `dt` seconds, then clears it.
         void startLineSlow(float dt);
