@@ -66,6 +66,20 @@ bool KivAbilityPortalRockets::Portals::init(KivHero* h) {
         p.display = display;
         p.armature = built.armature;
     }
+    for (Portal& p : portals) {
+        Portal* portal = &p;
+        p.spin = orb::repeatForever(orb::rotateBy(1.0, kSpinDegPerSec));
+        p.spin->setTag(kSpinTag);
+        orb::IntervalPtr grow = orb::scaleTo(kOpenSec, portalScale);
+        p.openScale = grow.get();
+        p.open = orb::eased(grow, orb::Ease::BounceOut);
+        p.close = orb::sequence(
+            {orb::eased(orb::scaleTo(kCloseSec, 0), orb::Ease::SineOut), orb::callFunc([portal] {
+                 portal->display->stopAllActionsByTag(kSpinTag);
+                 if (portal->armature) portal->armature->getAnimation()->stop("loop");
+                 portal->display->setVisible(false);
+             })});
+    }
     for (Kiv::Other::Pancake*& ring : rings) {
         auto made = Kiv::Other::Pancake::create(kRingLineW * kW, kRingStartW * kW, kRingEndW * kW,
                                                 orb::Color4F{1, 1, 1, 1}, kRingSec, kRingSegments,
@@ -97,11 +111,9 @@ void KivAbilityPortalRockets::Portals::showPortals() {
         p.display->setVisible(true);
         p.display->setPosition(orb::Vec2(static_cast<float>(r * std::cos(angle)),
                                          static_cast<float>(r * std::sin(angle))));
-        auto spin = orb::repeatForever(orb::rotateBy(1.0, kSpinDegPerSec));
-        spin->setTag(kSpinTag);
-        p.display->runAction(spin.get());
-        p.display->runAction(
-            orb::eased(orb::scaleTo(kOpenSec, portalScale), orb::Ease::BounceOut).get());
+        p.display->runAction(p.spin.get());
+        orb::setScaleTarget(p.openScale, portalScale, portalScale);
+        p.display->runAction(p.open.get());
         if (p.armature) {
             orb::skeleton::AnimationState* loop = Kiv::Skeleton::fadeIn(*p.armature, "loop");
             if (loop) loop->setTimeScale(loop->getTotalTime() / kLoopSec);
@@ -110,17 +122,8 @@ void KivAbilityPortalRockets::Portals::showPortals() {
 }
 
 void KivAbilityPortalRockets::Portals::hidePortals() {
-    for (Portal& p : portals) {
-        Portal* portal = &p;
-        p.display->runAction(
-            orb::sequence({orb::eased(orb::scaleTo(kCloseSec, 0), orb::Ease::SineOut),
-                           orb::callFunc([portal] {
-                               portal->display->stopAllActionsByTag(kSpinTag);
-                               if (portal->armature) portal->armature->getAnimation()->stop("loop");
-                               portal->display->setVisible(false);
-                           })})
-                .get());
-    }
+    for (Portal& p : portals)
+        p.display->runAction(p.close.get());
 }
 
 bool KivAbilityPortalRockets::Portals::inPortal(const Portal& portal) const {

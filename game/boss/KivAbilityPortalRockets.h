@@ -32,6 +32,9 @@ public:
             int state = Armed;
             orb::Node* display = nullptr; // child; the armature display, or a plain node
             orb::skeleton::ArmatureDisplay* armature = nullptr; // the same node; null without art
+            // Built once and replayed by every show: the spin, the opening and the closing.
+            orb::ActionPtr spin, open, close;
+            orb::Action* openScale = nullptr; // inside open
         };
 
         static constexpr float kPortalRadiusW = 0.05f;

@@ -86,6 +86,18 @@ void finishRocket(KivAbility& owner, Rocket& r) {
     }
     r.state = Done;
 }
+
+// r's schedule on `owner`, built once where r lives; each run sets its times and launch.
+void buildSchedule(Rocket& r, KivAbility& owner) {
+    orb::IntervalPtr wait = orb::delayTime(0);
+    orb::IntervalPtr flight = orb::delayTime(0);
+    r.launchWait = wait.get();
+    r.flightWait = flight.get();
+    r.schedule = orb::sequence({wait, orb::callFunc([&r] {
+                                    if (r.onLaunch) r.onLaunch(r.index);
+                                }),
+                                flight, orb::callFunc([&owner, &r] { finishRocket(owner, r); })});
+}
 } // namespace
 
 // --- one rocket --------------------------------------------------------------------------------
@@ -172,12 +184,13 @@ void reset(Rocket& r) {
     }
 }
 
-void scheduleOne(KivAbility& owner, Rocket& r, double wait, float flightSec,
-                 std::function<void()> launch) {
-    owner.runAction(orb::sequence({orb::delayTime(wait), orb::callFunc(std::move(launch)),
-                                   orb::delayTime(flightSec),
-                                   orb::callFunc([&owner, &r] { finishRocket(owner, r); })})
-                        .get());
+void scheduleOne(KivAbility& owner, Rocket& r, double wait, float flightSec, std::size_t index,
+                 const std::function<void(std::size_t)>& launch) {
+    r.onLaunch = launch;
+    r.index = index;
+    orb::setDuration(r.launchWait, wait);
+    orb::setDuration(r.flightWait, double(flightSec));
+    owner.runAction(r.schedule.get());
 }
 
 void putOut(Rocket& r) {
@@ -199,6 +212,7 @@ void Art::buildAll(KivAbility& owner, const Def& def, Rocket* const* rockets, st
     for (std::size_t i = 0; i < count; ++i) {
         buildRocket(*rockets[i], owner, *factory, haveArt, def.look, rocketRadius);
         buildSpeedUp(*rockets[i], def.speedUpSec);
+        buildSchedule(*rockets[i], owner);
     }
 }
 

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace orb {
 class MotionStreak;
@@ -48,6 +49,13 @@ struct Rocket {
     // The speed-up of a flight, built once and replayed by every launch.
     orb::ActionPtr speedUp;
     orb::Action* speedTween = nullptr; // inside speedUp: the tween of `speed`
+    // A run's schedule, built once and replayed by every run with its times: the wait, the
+    // launch (`onLaunch(index)`, set by each run), the flight and the finish.
+    orb::ActionPtr schedule;
+    orb::Action* launchWait = nullptr;
+    orb::Action* flightWait = nullptr;
+    std::function<void(std::size_t)> onLaunch;
+    std::size_t index = 0; // in its volley
 };
 
 // How one kind of rocket looks; sizes in multiples of W.
@@ -107,10 +115,10 @@ bool touchesShip(const KivAbility& owner, const Rocket& r, float radius);
 namespace Detail {
 // Back to the state of `init`: done, hidden at the centre, no heading, no speed.
 void reset(Rocket& r);
-// Schedules rocket `r`'s launch (`launch()` after `wait` seconds) and its finish `flightSec`
-// later on `owner`.
-void scheduleOne(KivAbility& owner, Rocket& r, double wait, float flightSec,
-                 std::function<void()> launch);
+// Schedules rocket `r`'s launch (`launch(index)` after `wait` seconds) and its finish
+// `flightSec` later on `owner`.
+void scheduleOne(KivAbility& owner, Rocket& r, double wait, float flightSec, std::size_t index,
+                 const std::function<void(std::size_t)>& launch);
 // Hidden without an explosion (a hit): done, "loop" stopped, trail hidden at the centre.
 void putOut(Rocket& r);
 
@@ -123,8 +131,8 @@ protected:
     Art();
     ~Art();
     // Loads `def`'s art once and builds `count` rockets (hidden, with their trails, as children of
-    // `owner`) each with its speed-up over `def.speedUpSec`; missing art is logged once and
-    // leaves plain nodes, so the attack still plays.
+    // `owner`) each with its speed-up over `def.speedUpSec` and its schedule; missing art is
+    // logged once and leaves plain nodes, so the attack still plays.
     void buildAll(KivAbility& owner, const Def& def, Rocket* const* rockets, std::size_t count);
 
     float rocketRadius = 0;
@@ -158,13 +166,16 @@ public:
     // Per rocket in order: marks it waiting, draws its launch delay (i launch gaps plus 0-4
     // jitter steps) and schedules `launch(i)`, then its finish.
     template <class Launch> void schedule(KivAbility& owner, const Def& def, Launch launch) {
+        // Held by every rocket of the run; an attack's small launch (its `this` and a draw or
+        // two) fits the function's own room, so a run allocates nothing.
+        const std::function<void(std::size_t)> fn(std::move(launch));
         for (std::size_t i = 0; i < N; ++i) {
             R& r = rockets[i];
             r.state = Waiting;
             const long k = lrand48() % kJitterChoices;
             const double wait = static_cast<double>(i) * double(def.launchGapSec) +
                                 static_cast<double>(k) * def.jitterStepSec;
-            Detail::scheduleOne(owner, r, wait, def.flightSec, [launch, i] { launch(i); });
+            Detail::scheduleOne(owner, r, wait, def.flightSec, i, fn);
         }
     }
     // The homing step of every flying rocket.
