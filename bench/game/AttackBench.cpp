@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <vector>
 
 namespace attackbench {
 namespace {
@@ -141,4 +143,29 @@ void measure(benchmark::State& state, const Window& window) {
 }
 
 } // namespace attackbench
-BENCHMARK_MAIN();
+
+namespace {
+// The console report, counting the runs that ended in an error.
+class ErrorCountingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            errors += r.error_occurred ? 1 : 0;
+        ConsoleReporter::ReportRuns(runs);
+    }
+    int errors = 0;
+};
+} // namespace
+
+// Exits 1 when a benchmark ended in an error (an attack that allocates, a precondition that does
+// not hold), so a script sees it.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    ErrorCountingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (reporter.errors > 0)
+        std::fprintf(stderr, "%d benchmark(s) ended in an error\n", reporter.errors);
+    return reporter.errors > 0 ? 1 : 0;
+}

@@ -7,9 +7,18 @@
 // is measured headless and offscreen (real GL, Mesa).
 //
 // Counters per frame of the chosen second: cpu_us (this thread's CPU time), allocs, allocs in
-// frames with no game event and no explosion request (steady) and in the others, the peak, and
-// draw calls (most and mean). The label names the attack and the second. Uses the generated
-// assets; the choice is made anew on every run, so new attacks are surveyed as they land.
+// frames with no game event (steady) and in the others, the peak, and draw calls (most and mean).
+// The label names the attack and the second. Uses the generated assets; the choice is made anew
+// on every run, so new attacks are surveyed as they land.
+//
+// Allocations: each attack's survey also counts the heap allocations of every frame of its last
+// play (the process warmed up by the two before, outside the smoke run): survey_steady_allocs in
+// frames with no game event, survey_allocs_per_event_frame and survey_event_peak in the others. An
+// attack whose frames with no event allocate at all, or whose frames with an event allocate more
+// than 10 on average, fails BM_AttackBusiestSecond with an error naming the frame, and the program
+// exits 1
+// (`bench_attacks --benchmark_filter=BM_AttackBusiestSecond`). Sounds go to a backend that plays
+// and keeps nothing: the recording null backend's log would count among the game's allocations.
 // VELTRANIX_BUSIEST="Aim 2061" skips the survey and measures that attack from that frame, so an
 // instruction count (valgrind --tool=callgrind --instr-atstart=no, which sees only the measured
 // frames of BM_BusiestSecondInstructions) compares the same frames before and after a change.
@@ -27,6 +36,7 @@
 #include "support/Env.h"
 #include "support/ScratchDir.h"
 
+#include "audio/AudioEngine.h"
 #include "platform/KivServicesRecording.h"
 #include "platform/Window.h"
 #include "render/Renderer.h"
@@ -69,6 +79,33 @@ constexpr int kSetupFrames = 110;   // the ship has blinked in and been made unt
 constexpr int kSurveyFrames = 2400; // 40 s: bonus units come at 14 s and 18 s, level-ups often
 constexpr int kSurveyRepeats = 3;
 constexpr int kWindow = 60;
+constexpr double kMostAllocsPerEventFrame = 10;
+
+// Plays nothing and keeps nothing: the recording null backend logs every request with its path,
+// which would count the log's allocations among the game's.
+class SilentAudio final : public orb::AudioEngine {
+public:
+    int play2d(const std::string&, bool, float, orb::AudioGroup) override { return nextId_++; }
+    void stop(int) override {}
+    void pause(int) override {}
+    void resume(int) override {}
+    void stopAll() override {}
+    void pauseAll() override {}
+    void resumeAll() override {}
+    void setVolume(int, float) override {}
+    bool preload(const std::string&) override { return true; }
+    void uncache(const std::string&) override {}
+    void setMaxInstances(int n) override { max_ = n; }
+    int getMaxInstances() const override { return max_; }
+    orb::AudioState getState(int) const override { return orb::AudioState::Stopped; }
+    int getActiveCount() const override { return 0; }
+    void update(float) override {}
+    const char* backendName() const override { return "silent"; }
+
+private:
+    int nextId_ = 0;
+    int max_ = 20;
+};
 
 // Counts the game layer's events.
 struct EventCount : KivObserver {
@@ -89,6 +126,8 @@ public:
         orbtest::useGeneratedAssets(orbtest::freshScratchDir("bench", "busiest").string() + "/");
         Kiv::Textures::initAndPreload(); // as the intro does: the stars, shots and units' images
         KivServicesRecording::install();
+        if (std::string(orb::getAudioEngine()->backendName()) != "silent")
+            orb::setAudioEngine(std::make_unique<SilentAudio>());
         orb::Director* d = orb::Director::getInstance();
         d->reset();
         d->setFrameSize(540, 960);
@@ -135,10 +174,30 @@ private:
     int frame_ = 0;
 };
 
+// Heap allocations over frames of one kind.
+struct AllocTally {
+    uint64_t frames = 0;
+    uint64_t allocs = 0;
+    uint64_t peak = 0;  // the most in one frame
+    int peakFrame = -1; // that frame, counted from the game's creation (-1: none allocated)
+    void add(uint64_t n, int frame) {
+        ++frames;
+        allocs += n;
+        if (n > peak) {
+            peak = n;
+            peakFrame = frame;
+        }
+    }
+    double perFrame() const { return frames ? double(allocs) / double(frames) : 0.0; }
+};
+
 struct Busiest {
     Id attack = Id::Aim;
     int fromFrame = kSetupFrames; // frames since the game was created
     double surveyUs = 0;          // the survey's time per frame of that second
+    // The survey's whole time line (its last play, the process warmed up by the others):
+    // frames with no game event, and frames with one.
+    AllocTally steady, withEvent;
 };
 
 // Each attack's busiest second, by the survey.
@@ -148,17 +207,23 @@ const std::vector<Busiest>& survey() {
         auto renderer = orb::createCountingRenderer();
         for (Id attack : Kiv::Abilities::all()) {
             std::vector<double> best(kSurveyFrames, 1e9);
-            // One look is enough where no figure is read.
+            Busiest b;
+            b.attack = attack;
+            // One look is enough where no figure is read; the allocations are those of the last.
             const int repeats = bench::smokeRun() ? 1 : kSurveyRepeats;
             for (int rep = 0; rep < repeats; ++rep) {
                 Game g(attack, *renderer);
                 for (int i = 0; i < kSurveyFrames; ++i) {
+                    const uint64_t events0 = g.events();
+                    const uint64_t a0 = bench::allocationCount();
                     const double t0 = threadCpuSec();
                     g.step();
                     best[size_t(i)] = std::min(best[size_t(i)], threadCpuSec() - t0);
+                    const uint64_t n = bench::allocationCount() - a0;
+                    if (rep < repeats - 1) continue;
+                    (g.events() == events0 ? b.steady : b.withEvent).add(n, g.frame());
                 }
             }
-            Busiest b{attack, kSetupFrames, 0};
             double sum = 0;
             for (int i = 0; i < kSurveyFrames; ++i) {
                 sum += best[size_t(i)];
@@ -183,7 +248,10 @@ const Busiest& busiestOfAll() {
         const size_t space = text.find(' ');
         const auto id = Kiv::Abilities::fromName(text.substr(0, space));
         if (!id || space == std::string::npos) return std::nullopt;
-        return Busiest{*id, std::atoi(text.c_str() + space + 1), 0};
+        Busiest b;
+        b.attack = *id;
+        b.fromFrame = std::atoi(text.c_str() + space + 1);
+        return b;
     }();
     if (pinned) return *pinned;
     const auto& all = survey();
@@ -259,6 +327,28 @@ void BM_AttackBusiestSecond(benchmark::State& state) {
     const Busiest& b = survey()[size_t(state.range(0))];
     auto renderer = orb::createCountingRenderer();
     measure(state, b, *renderer);
+    state.counters["survey_steady_allocs"] = double(b.steady.allocs);
+    state.counters["survey_allocs_per_event_frame"] = b.withEvent.perFrame();
+    state.counters["survey_event_peak"] = double(b.withEvent.peak);
+    if (b.steady.allocs > 0) {
+        char why[160];
+        std::snprintf(why, sizeof why,
+                      "%s allocates in frames with no game event: %llu in %llu frames, %llu in "
+                      "frame %d",
+                      Kiv::Abilities::name(b.attack), (unsigned long long)b.steady.allocs,
+                      (unsigned long long)b.steady.frames, (unsigned long long)b.steady.peak,
+                      b.steady.peakFrame);
+        state.SkipWithError(why);
+    } else if (b.withEvent.perFrame() > kMostAllocsPerEventFrame) {
+        char why[160];
+        std::snprintf(why, sizeof why,
+                      "%s allocates %.1f times per frame with a game event (at most %.0f), %llu in "
+                      "frame %d",
+                      Kiv::Abilities::name(b.attack), b.withEvent.perFrame(),
+                      kMostAllocsPerEventFrame, (unsigned long long)b.withEvent.peak,
+                      b.withEvent.peakFrame);
+        state.SkipWithError(why);
+    }
 }
 BENCHMARK(BM_AttackBusiestSecond)
     ->DenseRange(0, Kiv::Abilities::kCount - 1)
