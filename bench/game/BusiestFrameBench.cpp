@@ -12,7 +12,7 @@
 // on every run, so new attacks are surveyed as they land.
 //
 // Allocations: each attack's survey also counts the heap allocations of every frame of its last
-// play (the process warmed up by the two before, outside the smoke run): survey_steady_allocs in
+// play (the process warmed up by the plays before): survey_steady_allocs in
 // frames with no game event, survey_allocs_per_event_frame and survey_event_peak in the others. An
 // attack whose frames with no event allocate at all, or whose frames with an event allocate more
 // than 10 on average, fails BM_AttackBusiestSecond with an error naming the frame, and the program
@@ -209,8 +209,9 @@ const std::vector<Busiest>& survey() {
             std::vector<double> best(kSurveyFrames, 1e9);
             Busiest b;
             b.attack = attack;
-            // One look is enough where no figure is read; the allocations are those of the last.
-            const int repeats = bench::smokeRun() ? 1 : kSurveyRepeats;
+            // Two looks are enough where no time is read: the allocations are those of the
+            // last, once the first has grown what a process grows once (its pools, its batches).
+            const int repeats = bench::smokeRun() ? 2 : kSurveyRepeats;
             for (int rep = 0; rep < repeats; ++rep) {
                 Game g(attack, *renderer);
                 for (int i = 0; i < kSurveyFrames; ++i) {
