@@ -225,14 +225,16 @@ TEST(LocalRecordsDates, AreIsoEightSixOhOneInUtc) {
 }
 
 // Several seeded games played by the built-in player: "SCORES" lists their scores best first,
-// at most ten, the first equal to the saved best.
+// at most ten, the first equal to the saved best. The wanderer plays them: its short games fill
+// the board in a third of the steps that the dodging player needs for a few.
 TEST_F(LocalRecordsTest, AutoplayRunOfSeveralGamesFillsTheBoard) {
     KivServices::setPlugin(nullptr); // the desktop plug-in, as a player's run has
     Kiv::Run::Options o;
     o.mode = Kiv::Run::Mode::Headless;
     o.seed = 3;
     o.autoplay = true;
-    o.frames = 60 * 60 * 6;
+    o.autoplayStyle = Kiv::Run::AutoplayStyle::Wander;
+    o.frames = 60 * 60 * 2;
     o.dataDir = dir_;
     o.assetsDir = orbtest::assetDir().string();
     orbtest::FileUtilsState keepFiles;
