@@ -75,6 +75,7 @@ std::string writeInputLog(const InputLog& log) {
             out += std::string(i ? "," : "") + Kiv::Abilities::name(log.abilities[i]);
         out += "\n";
     }
+    if (log.level) out += "level " + std::to_string(*log.level) + "\n";
     if (log.start != Start::Game) out += std::string("start ") + startName(log.start) + "\n";
     for (const InputEvent& e : log.events) {
         if (isTouch(e.kind)) {
@@ -141,102 +142,130 @@ std::vector<std::string> tokens(const std::string& line) {
 
 } // namespace
 
-bool readInputLog(const std::string& text, InputLog& out, std::string& error) {
-    std::istringstream in(text);
-    std::string line;
+namespace {
+
+// A recording being read, one line's tokens at a time. Each reader returns "" for a line it
+// took, else what is wrong with it.
+struct LogReader {
     InputLog log;
-    int lineNo = 0;
     bool haveHeader = false, haveSeed = false, haveFrames = false, haveEnd = false;
     bool oldVersion = false;
     uint64_t lastFrame = 0;
     size_t inLastFrame = 0; // events read so far in step lastFrame
-    while (std::getline(in, line)) {
-        ++lineNo;
-        const std::vector<std::string> t = tokens(line);
-        if (t.empty()) continue;
-        auto fail = [&](const std::string& why) {
-            error = "line " + std::to_string(lineNo) + ": " + why;
-            return false;
-        };
-        if (haveEnd) return fail("text after the end line");
-        if (!haveHeader) {
-            if (t.size() != 2 || t[0] != "veltranix-input")
-                return fail("not a veltranix input recording");
-            long version = 0;
-            if (!tokenToLong(t[1], version) || version < kOldestInputLogVersion ||
-                version > kInputLogVersion)
-                return fail("a recording of version " + t[1] + ", not " +
-                            std::to_string(kOldestInputLogVersion) + " to " +
-                            std::to_string(kInputLogVersion));
-            oldVersion = version < kInputLogVersion;
-            haveHeader = true;
-            continue;
-        }
+
+    std::string line(const std::vector<std::string>& t) {
+        if (haveEnd) return "text after the end line";
+        if (!haveHeader) return header(t);
         if (t[0] == "end") {
-            if (t.size() != 1) return fail("bad end line");
             haveEnd = true;
-            continue;
+            return t.size() == 1 ? "" : "bad end line";
         }
+        bool taken = false;
+        std::string why = setting(t, taken);
+        return taken ? why : event(t);
+    }
+
+    std::string header(const std::vector<std::string>& t) {
+        if (t.size() != 2 || t[0] != "veltranix-input") return "not a veltranix input recording";
+        long version = 0;
+        if (!tokenToLong(t[1], version) || version < kOldestInputLogVersion ||
+            version > kInputLogVersion)
+            return "a recording of version " + t[1] + ", not " +
+                   std::to_string(kOldestInputLogVersion) + " to " +
+                   std::to_string(kInputLogVersion);
+        oldVersion = version < kInputLogVersion;
+        haveHeader = true;
+        return "";
+    }
+
+    // The lines that describe the run (seed, length, attacks, level, first scene).
+    std::string setting(const std::vector<std::string>& t, bool& taken) {
+        taken = true;
         if (t[0] == "seed") {
-            if (t.size() != 2 || !tokenToLong(t[1], log.seed)) return fail("bad seed");
-            haveSeed = true;
-            continue;
+            haveSeed = t.size() == 2 && tokenToLong(t[1], log.seed);
+            return haveSeed ? "" : "bad seed";
         }
         if (t[0] == "abilities") {
             std::string why;
-            if (t.size() != 2 || !Kiv::Abilities::parseList(t[1], log.abilities, why))
-                return fail("bad abilities" + (why.empty() ? std::string() : ": " + why));
-            continue;
+            if (t.size() == 2 && Kiv::Abilities::parseList(t[1], log.abilities, why)) return "";
+            return "bad abilities" + (why.empty() ? std::string() : ": " + why);
+        }
+        if (t[0] == "level") {
+            long level = -1;
+            if (t.size() != 2 || !tokenToLong(t[1], level) || level < 0 || level > kMaxLevel)
+                return "bad level (0 to " + std::to_string(kMaxLevel) + ")";
+            log.level = static_cast<int>(level);
+            return "";
         }
         if (t[0] == "start") {
-            bool known = false;
             for (Start where : {Start::Intro, Start::Menu, Start::Game}) {
                 if (t.size() == 2 && t[1] == startName(where)) {
                     log.start = where;
-                    known = true;
+                    return "";
                 }
             }
-            if (!known) return fail("bad start (intro, menu or game)");
-            continue;
+            return "bad start (intro, menu or game)";
         }
         if (t[0] == "frames") {
-            if (t.size() != 2 || !tokenToU64(t[1], log.frames)) return fail("bad frame count");
+            if (t.size() != 2 || !tokenToU64(t[1], log.frames)) return "bad frame count";
             if (log.frames == 0 || log.frames > kMaxFrames)
-                return fail("frame count out of range (1 to " + std::to_string(kMaxFrames) + ")");
+                return "frame count out of range (1 to " + std::to_string(kMaxFrames) + ")";
             haveFrames = true;
-            continue;
+            return "";
         }
+        taken = false;
+        return "";
+    }
+
+    std::string event(const std::vector<std::string>& t) {
         InputEvent e;
-        if (!tokenToU64(t[0], e.frame)) return fail("expected a frame number");
-        if (e.frame < lastFrame) return fail("frames go backwards");
+        if (!tokenToU64(t[0], e.frame)) return "expected a frame number";
+        if (e.frame < lastFrame) return "frames go backwards";
         inLastFrame = e.frame == lastFrame && !log.events.empty() ? inLastFrame + 1 : 1;
         lastFrame = e.frame;
         if (inLastFrame > kMaxInputsPerStep)
-            return fail("more than " + std::to_string(kMaxInputsPerStep) +
-                        " input events in step " + std::to_string(e.frame));
+            return "more than " + std::to_string(kMaxInputsPerStep) + " input events in step " +
+                   std::to_string(e.frame);
         if (t.size() < 2 || !kindFromName(t[1], e.kind) || (oldVersion && isFocus(e.kind)))
-            return fail("unknown event kind");
-        if (t.size() < 3 || !tokenToInt(t[2], e.id)) return fail("missing id");
+            return "unknown event kind";
+        if (t.size() < 3 || !tokenToInt(t[2], e.id)) return "missing id";
         const size_t want = isTouch(e.kind) ? 5 : 3;
         if (isTouch(e.kind) && (t.size() < 5 || !tokenToFloat(t[3], e.location.x) ||
                                 !tokenToFloat(t[4], e.location.y)))
-            return fail("missing touch location");
-        if (t.size() != want) return fail("unexpected text after the event");
+            return "missing touch location";
+        if (t.size() != want) return "unexpected text after the event";
         log.events.push_back(e);
+        return "";
     }
-    if (!haveHeader) {
-        error = "empty recording";
+
+    // What the whole recording lacks, once every line is read ("" when nothing).
+    std::string missing() const {
+        if (!haveHeader) return "empty recording";
+        if (!haveSeed || !haveFrames) return "recording lacks its seed or frame count";
+        if (!haveEnd) return "truncated recording (no end line)";
+        return "";
+    }
+};
+
+} // namespace
+
+bool readInputLog(const std::string& text, InputLog& out, std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    LogReader reader;
+    for (int lineNo = 1; std::getline(in, line); ++lineNo) {
+        const std::vector<std::string> t = tokens(line);
+        if (t.empty()) continue;
+        if (std::string why = reader.line(t); !why.empty()) {
+            error = "line " + std::to_string(lineNo) + ": " + why;
+            return false;
+        }
+    }
+    if (std::string why = reader.missing(); !why.empty()) {
+        error = why;
         return false;
     }
-    if (!haveSeed || !haveFrames) {
-        error = "recording lacks its seed or frame count";
-        return false;
-    }
-    if (!haveEnd) {
-        error = "truncated recording (no end line)";
-        return false;
-    }
-    out = std::move(log);
+    out = std::move(reader.log);
     return true;
 }
 

@@ -2,7 +2,8 @@
 // fed back by --replay, so that a headless replay reproduces a game exactly.
 //
 // The text form is line based ("veltranix-input 3", "seed N", "frames N", "abilities A,B" when
-// the attacks were forced, "start intro" or "start menu" when the run began there, one event a
+// the attacks were forced, "level N" when the games started at a level, "start intro" or
+// "start menu" when the run began there, one event a
 // line (touches, keys, and the window losing or regaining focus, which pauses a game), then
 // "end", which the reader requires, so a recording cut anywhere, even inside a number, is
 // refused rather than replayed short); floats are written with nine significant digits, which
@@ -57,6 +58,9 @@ struct InputLog {
     // The attacks the run was forced to (--ability); written only when there are some, as the
     // line "abilities A,B", so a recording of an ordinary game reads as before.
     std::vector<Kiv::Abilities::Id> abilities;
+    // The level every game of the run started at (--level); written only when there is one, as
+    // the line "level N", so a recording without it reads as before.
+    std::optional<int> level;
     // The run's first scene; written only when it is not a game, as the line "start intro" or
     // "start menu", so a recording that starts in a game reads as before.
     Start start = Start::Game;

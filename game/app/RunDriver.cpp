@@ -10,6 +10,7 @@
 #include "app/InputLog.h"
 #include "app/KivApplication.h"
 #include "app/OldSaves.h"
+#include "app/RunPlan.h"
 #include "boss/AbilityNames.h"
 #include "core/GameSetup.h"
 #include "core/KivHero.h"
@@ -44,7 +45,6 @@ namespace Kiv::Run {
 namespace {
 
 constexpr const char* kTag = "RUN";
-constexpr uint64_t kDefaultHeadlessFrames = 600; // 10 s when a headless run names no length
 // The bars around the portrait view on a screen of another shape: darker than any of the game's
 // backgrounds, so the view's edge shows.
 constexpr orb::Color4F kBarColor{0.03f, 0.03f, 0.04f, 1.0f};
@@ -312,31 +312,27 @@ std::string buildSummary(const Session& s, uint64_t frames, long seed) {
     return line;
 }
 
-} // namespace
+// The seed the run reports and records: its fixed one, or the clock's of its latest game.
+long runSeed(const Kiv::RunSeeds& seeds) {
+    return seeds.isFixed() ? seeds.fixedSeed() : seeds.last();
+}
 
-RunResult runGame(const Options& options) {
-    RunResult result;
+// Reads the recording --replay names; false with `error` set when it cannot be replayed.
+bool readRecording(const std::string& path, InputLog& out, std::string& error) {
+    std::string text, why;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        why = "a folder, not a recording";
+    else if (!std::filesystem::exists(path, ec))
+        why = "no such file";
+    if (why.empty() && readFile(path, text) && readInputLog(text, out, why)) return true;
+    error = "cannot replay '" + path + "': " + (why.empty() ? std::string("unreadable") : why);
+    return false;
+}
 
-    // Input from a recording: its seed and length, unless the command line says otherwise.
-    InputLog replay;
-    if (!options.replayPath.empty()) {
-        std::string text, why;
-        std::error_code ec;
-        if (std::filesystem::is_directory(options.replayPath, ec))
-            why = "a folder, not a recording";
-        else if (!std::filesystem::exists(options.replayPath, ec))
-            why = "no such file";
-        if (!why.empty() || !readFile(options.replayPath, text) ||
-            !readInputLog(text, replay, why)) {
-            result.exitCode = 1;
-            result.error = "cannot replay '" + options.replayPath +
-                           "': " + (why.empty() ? std::string("unreadable") : why);
-            return result;
-        }
-    }
-
-    // Folders: the application's name first (it names the saved-data folder, and nothing may
-    // be read or written before it), assets (search paths hang from the root), then the data.
+// The application's name first (it names the saved-data folder, and nothing may be read or
+// written before it), assets (search paths hang from the root), then the data.
+void setUpFolders(const Options& options) {
     auto* files = orb::FileUtils::getInstance();
     files->setApplicationName(KivApplication::kAppName);
     std::string assets = options.assetsDir.empty() ? VELTRANIX_ASSET_DIR : options.assetsDir;
@@ -356,84 +352,42 @@ RunResult runGame(const Options& options) {
         // The player's own folder: what earlier builds left in the old one comes over first.
         Kiv::OldSaves::atLaunch();
     }
+}
 
-    // Seeds: fixed for --seed, recordings and replays, so every game of the run reproduces.
-    Session s;
-    auto setup = std::make_shared<Kiv::GameSetup>();
-    setup->hooks = &s;
-    Kiv::RunSeeds* seeds = &setup->seeds;
-    if (options.seed)
-        seeds->setFixed(*options.seed);
-    else if (!options.replayPath.empty())
-        seeds->setFixed(replay.seed);
-    else if (!options.recordPath.empty())
-        seeds->setFixed(seeds->next());
+void seedRun(const Plan& plan, Kiv::RunSeeds& seeds) {
+    if (plan.seed)
+        seeds.setFixed(*plan.seed);
+    else if (plan.fixClockSeed)
+        seeds.setFixed(seeds.next());
     else
-        seeds->clearFixed();
+        seeds.clearFixed();
+}
 
-    // The run's length. Only a window with no length, no recording and no timed screenshot runs
-    // until it is closed; nothing else ever runs without an end.
-    const bool timedShot = !options.screenshotPath.empty() && options.screenshotAtSec &&
-                           options.mode != Mode::Headless;
-    std::optional<uint64_t> length;
-    if (options.frames)
-        length = *options.frames;
-    else if (!options.replayPath.empty())
-        length = replay.frames;
-    else if (timedShot)
-        length = framesForSeconds(*options.screenshotAtSec) + 1; // stop after the screenshot
-    else if (options.mode != Mode::Window)
-        length = kDefaultHeadlessFrames;
-
-    // Forced attacks hold for every game of this run only.
-    // A replay plays the attacks its recording was forced to, unless --ability says otherwise.
-    const std::vector<Kiv::Abilities::Id>& abilities =
-        options.abilities.empty() && !options.replayPath.empty() ? replay.abilities
-                                                                 : options.abilities;
-    setup->forcedAbilities = abilities;
-
-    if (!options.replayPath.empty()) {
-        s.player = std::make_unique<InputPlayer>(replay.events);
-        if (options.autoplay) ORB_LOGW(kTag, "--replay given: --autoplay is ignored");
-    } else if (options.autoplay) {
+// Who plays: the recording, the built-in player, or a person; and what the session keeps.
+void prepareSession(const Plan& plan, const InputLog& recording, Kiv::RunSeeds& seeds, Session& s) {
+    if (plan.autoplayIgnored) ORB_LOGW(kTag, "--replay given: --autoplay is ignored");
+    if (plan.replay) {
+        s.player = std::make_unique<InputPlayer>(recording.events);
+    } else if (plan.autoplay) {
         // A seeded or recorded run gets the player of its seed; a plain demo always the same.
         s.autoplay = std::make_unique<Autoplay>(
-            seeds->isFixed() ? static_cast<uint64_t>(seeds->next()) : uint64_t{0x5eed},
-            options.autoplayStyle == AutoplayStyle::Wander ? Autoplay::Style::Wander
-                                                           : Autoplay::Style::Dodge,
-            options.autoplayReactionSec);
+            seeds.isFixed() ? static_cast<uint64_t>(seeds.next()) : uint64_t{0x5eed},
+            *plan.autoplay == AutoplayStyle::Wander ? Autoplay::Style::Wander
+                                                    : Autoplay::Style::Dodge,
+            plan.autoplayReactionSec);
     }
-    s.startLevel = options.level;
+    s.startLevel = plan.level;
     s.events.onEvent = [&s](GameEvent e) { s.onEvent(e); };
-    s.wantRecorder = !options.recordPath.empty();
-    const bool reportWanted = options.wantReport || !options.reportPath.empty();
-    s.events.keepLines = reportWanted;
-
-    orb::RunConfig config;
-    config.mode = engineMode(options.mode);
-    // The platform opens the view before launch, so its names are given here.
-    config.appName = KivApplication::kAppName;
-    config.title = KivApplication::kWindowTitle;
-    config.minViewAspect = KivApplication::kMinViewAspect;
-    config.maxViewAspect = KivApplication::kMaxViewAspect;
-    config.barColor = kBarColor;
-    config.maxFrames = length;
-    if (options.size) config.windowSize = {float(options.size->width), float(options.size->height)};
-    config.realAudio = options.mode == Mode::Window;
-    config.fullscreen = Kiv::GD::Shared::getInstance()->getSettings().isFullscreen();
-    if (!options.screenshotPath.empty() && options.mode == Mode::Headless) {
+    s.wantRecorder = !plan.recordPath.empty();
+    s.events.keepLines = plan.wantReport;
+    s.screenshotPath = plan.screenshotPath;
+    s.screenshotFrame = plan.screenshotFrame;
+    if (plan.screenshotIgnored)
         ORB_LOGW(kTag, "--screenshot needs a window or --offscreen; none is taken");
-    } else if (!options.screenshotPath.empty()) {
-        const uint64_t at =
-            options.screenshotAtSec ? framesForSeconds(*options.screenshotAtSec) : 0;
-        if (!options.screenshotAtSec || (length && at + 1 >= *length)) {
-            config.capturePath = options.screenshotPath; // the last frame of the run
-        } else {
-            s.screenshotFrame = at;
-            s.screenshotPath = options.screenshotPath;
-        }
-    }
+}
 
+// The step hooks: input in before each step, the log and the screenshot after it.
+void wireSteps(orb::RunConfig& config, Session& s, const Kiv::RunSeeds& seeds) {
     config.beforeStep = [&s](uint64_t step) {
         s.nextFrame = step;
         if (s.wantRecorder && !s.recorder)
@@ -456,82 +410,122 @@ RunResult runGame(const Options& options) {
                 ORB_LOGW(kTag, "could not write the screenshot '%s'", s.screenshotPath.c_str());
         }
     };
-
-    // A still screen waits for the player; a replay or the built-in player would wait for ever.
-    config.mayRest = [&s] { return !s.autoplay && (!s.player || s.player->done()); };
-
-    config.describe = [&s, seeds] {
+    config.describe = [&s, &seeds] {
         const orb::Application* app = orb::Application::getInstance();
-        return buildReport(s, app ? app->getStepCount() : 0,
-                           seeds->isFixed() ? seeds->fixedSeed() : seeds->last());
+        return buildReport(s, app ? app->getStepCount() : 0, runSeed(seeds));
     };
+}
+
+orb::RunConfig makeConfig(const Options& options, const Plan& plan) {
+    orb::RunConfig config;
+    config.mode = engineMode(options.mode);
+    // The platform opens the view before launch, so its names are given here.
+    config.appName = KivApplication::kAppName;
+    config.title = KivApplication::kWindowTitle;
+    config.minViewAspect = KivApplication::kMinViewAspect;
+    config.maxViewAspect = KivApplication::kMaxViewAspect;
+    config.barColor = kBarColor;
+    config.maxFrames = plan.frames;
+    if (options.size) config.windowSize = {float(options.size->width), float(options.size->height)};
+    config.realAudio = options.mode == Mode::Window;
+    config.fullscreen = Kiv::GD::Shared::getInstance()->getSettings().isFullscreen();
+    config.capturePath = plan.capturePath;
+    return config;
+}
+
+KivApplication::FirstScene firstSceneOf(Start start) {
+    switch (start) {
+    case Start::Intro: return KivApplication::FirstScene::Intro;
+    case Start::Menu: return KivApplication::FirstScene::Menu;
+    case Start::Game: return KivApplication::FirstScene::Game;
+    }
+    return KivApplication::FirstScene::Game;
+}
+
+// The recording of the run just ended; false with `result`'s error set when it is not written.
+void writeRecording(const Plan& plan, const Session& s, RunResult& result) {
+    if (plan.recordPath.empty()) return;
+    if (result.frames == 0) {
+        ORB_LOGW(kTag, "no step ran; no recording is written to '%s'", plan.recordPath.c_str());
+        return;
+    }
+    InputLog log;
+    log.seed = result.seed;
+    log.frames = result.frames;
+    log.abilities = plan.abilities;
+    log.level = plan.level;
+    log.start = plan.start;
+    if (s.recorder) log.events = s.recorder->events();
+    std::string why;
+    // Never write what a replay would refuse.
+    if (const std::optional<CrowdedStep> crowded = crowdedStep(log.events)) {
+        result.exitCode = 1;
+        result.error = "no recording is written to '" + plan.recordPath + "': step " +
+                       std::to_string(crowded->frame) + " held " + std::to_string(crowded->count) +
+                       " input events, more than the " + std::to_string(kMaxInputsPerStep) +
+                       " a replay takes";
+    } else if (!writeFile(plan.recordPath, writeInputLog(log), why)) {
+        result.exitCode = 1;
+        result.error = why;
+    }
+}
+
+void writeReport(const Plan& plan, RunResult& result) {
+    if (plan.reportPath == "-") {
+        std::cout << result.report;
+    } else if (!plan.reportPath.empty()) {
+        std::string why;
+        if (!writeFile(plan.reportPath, result.report, why)) {
+            result.exitCode = 1;
+            result.error = why;
+        }
+    }
+}
+
+} // namespace
+
+RunResult runGame(const Options& options) {
+    RunResult result;
+    InputLog recording;
+    const bool replaying = !options.replayPath.empty();
+    if (replaying && !readRecording(options.replayPath, recording, result.error)) {
+        result.exitCode = 1;
+        return result;
+    }
+    const Plan plan = makePlan(options, replaying ? &recording : nullptr);
+    setUpFolders(options);
+
+    Session s;
+    auto setup = std::make_shared<Kiv::GameSetup>();
+    setup->hooks = &s;
+    setup->forcedAbilities = plan.abilities; // for every game of this run only
+    seedRun(plan, setup->seeds);
+    prepareSession(plan, recording, setup->seeds, s);
+    orb::RunConfig config = makeConfig(options, plan);
+    wireSteps(config, s, setup->seeds);
 
     // A seeded run's intro and menu draw (the flights) from the same sequence every time; each
     // game seeds again when it is created.
-    if (seeds->isFixed()) srand48(seeds->next());
-    // A replay starts where its recording did, unless --start says otherwise.
-    const Start start =
-        !options.start && !options.replayPath.empty() ? replay.start : firstScene(options);
-    KivApplication::FirstScene first = KivApplication::FirstScene::Game;
-    switch (start) {
-    case Start::Intro: first = KivApplication::FirstScene::Intro; break;
-    case Start::Menu: first = KivApplication::FirstScene::Menu; break;
-    case Start::Game: first = KivApplication::FirstScene::Game; break;
-    }
-
+    if (setup->seeds.isFixed()) srand48(setup->seeds.next());
     orb::Director::getInstance()->reset();
-    KivApplication* app = KivApplication::startHook(first, setup);
+    KivApplication* app = KivApplication::startHook(firstSceneOf(plan.start), setup);
     const int rc = app->run(config);
-    const uint64_t ran = app->getStepCount();
 
-    result.frames = ran;
-    result.seed = seeds->isFixed() ? seeds->fixedSeed() : seeds->last();
-    if (reportWanted) result.report = buildReport(s, ran, result.seed);
+    result.frames = app->getStepCount();
+    result.seed = runSeed(setup->seeds);
+    if (plan.wantReport) result.report = buildReport(s, result.frames, result.seed);
     if (rc != 0) {
         result.exitCode = 1;
         result.error = app->getStartError().empty() ? std::string("the game could not start")
                                                     : app->getStartError();
         if (options.mode == Mode::Window) result.error += "; run with --headless or --offscreen";
-        s.recorder.reset();
-        orb::Director::getInstance()->reset();
-        setup->hooks = nullptr;
-        return result; // nothing ran: no summary, recording or report
+    } else {
+        result.summary = buildSummary(s, result.frames, result.seed);
+        writeRecording(plan, s, result);
+        writeReport(plan, result);
     }
-    result.summary = buildSummary(s, ran, result.seed);
-
-    if (!options.recordPath.empty() && ran == 0) {
-        ORB_LOGW(kTag, "no step ran; no recording is written to '%s'", options.recordPath.c_str());
-    } else if (!options.recordPath.empty()) {
-        InputLog log;
-        log.seed = result.seed;
-        log.frames = ran;
-        log.abilities = abilities;
-        log.start = start;
-        if (s.recorder) log.events = s.recorder->events();
-        std::string why;
-        // Never write what a replay would refuse.
-        if (const std::optional<CrowdedStep> crowded = crowdedStep(log.events)) {
-            result.exitCode = 1;
-            result.error = "no recording is written to '" + options.recordPath + "': step " +
-                           std::to_string(crowded->frame) + " held " +
-                           std::to_string(crowded->count) + " input events, more than the " +
-                           std::to_string(kMaxInputsPerStep) + " a replay takes";
-        } else if (!writeFile(options.recordPath, writeInputLog(log), why)) {
-            result.exitCode = 1;
-            result.error = why;
-        }
-    }
-    if (options.reportPath == "-") {
-        std::cout << result.report;
-    } else if (!options.reportPath.empty()) {
-        std::string why;
-        if (!writeFile(options.reportPath, result.report, why)) {
-            result.exitCode = 1;
-            result.error = why;
-        }
-    }
-
-    // The recorder, the log and the hooks point into this session: drop them before it goes.
+    // The recorder, the log and the hooks point into this session: drop them before it goes
+    // (a run that could not start writes no summary, recording or report).
     s.recorder.reset();
     orb::Director::getInstance()->reset();
     setup->hooks = nullptr;

@@ -114,7 +114,7 @@ std::string helpText() {
            "  --frames N          stop after N fixed steps\n"
            "  --record FILE       write the input (with frame numbers) to FILE at exit\n"
            "  --replay FILE       play the input recorded in FILE (its seed, length, forced\n"
-           "                      attacks and first scene too)\n"
+           "                      attacks, level and first scene too)\n"
            "  --report FILE       write a JSON report (frames, gameTime, seed, events, score,\n"
            "                      level, stars, best, revives, games, scenes, stage,\n"
            "                      abilities, ship) to FILE at exit (\"-\": standard output)\n"
@@ -168,8 +168,9 @@ ParseStatus parseCommandLine(const std::vector<std::string>& args, Options& out,
         } else if (a == "--level") {
             long n = 0;
             if (!value(v)) return ParseStatus::Error;
-            if (!parseLong(v, n) || n < 0 || n > 1000) {
-                error = "--level wants a whole number from 0 to 1000, not '" + v + "'";
+            if (!parseLong(v, n) || n < 0 || n > kMaxLevel) {
+                error = "--level wants a whole number from 0 to " + std::to_string(kMaxLevel) +
+                        ", not '" + v + "'";
                 return ParseStatus::Error;
             }
             o.level = static_cast<int>(n);

@@ -21,6 +21,8 @@ enum class Start { Intro, Menu, Game };
 
 // The longest run: a year of game time in fixed steps.
 constexpr uint64_t kMaxFrames = uint64_t{60} * 60 * 60 * 24 * 365;
+// The highest --level.
+constexpr int kMaxLevel = 1000;
 // The largest --size side in pixels.
 constexpr int kMaxSizePx = 16384;
 
