@@ -212,12 +212,18 @@ TEST_F(RunTest, RunsReachTheEndPanelAndKeepTheBestScore) {
 TEST_F(RunTest, ReplayReproducesTheRecordedReportByteForByte) {
     // Without --seed the clock's seed goes into the recording; seed 19's wandering player also
     // uses the arrow keys and presses replay on two end panels within the run. Both players.
+    // Each run starts from a fresh profile of its own, as the recording did (a star picked up
+    // while recording would otherwise be owned from the start of the replay).
     using Kiv::Run::AutoplayStyle;
+    int run = 0;
     for (const AutoplayStyle style : {AutoplayStyle::Wander, AutoplayStyle::Dodge})
         for (const std::optional<long> seed : {std::optional<long>{}, std::optional<long>{19}}) {
             SCOPED_TRACE(seed ? "seed 19" : "clock seed");
             SCOPED_TRACE(style == AutoplayStyle::Dodge ? "dodge" : "wander");
+            ++run;
             Options rec = headless(900);
+            rec.dataDir = dataDir + "/rec" + std::to_string(run) + "/";
+            std::filesystem::create_directories(rec.dataDir);
             rec.autoplay = true;
             rec.autoplayStyle = style;
             rec.seed = seed;
@@ -227,6 +233,8 @@ TEST_F(RunTest, ReplayReproducesTheRecordedReportByteForByte) {
             ASSERT_EQ(a.exitCode, 0) << a.error;
 
             Options play = headless(0);
+            play.dataDir = dataDir + "/play" + std::to_string(run) + "/";
+            std::filesystem::create_directories(play.dataDir);
             play.frames.reset(); // the recording's own length
             play.replayPath = rec.recordPath;
             play.reportPath = dataDir + "/replayed.json";
@@ -235,9 +243,17 @@ TEST_F(RunTest, ReplayReproducesTheRecordedReportByteForByte) {
             EXPECT_EQ(b.seed, a.seed);
             EXPECT_EQ(orbtest::readFile(play.reportPath), orbtest::readFile(rec.reportPath))
                 << "seed " << a.seed;
-            EXPECT_NE(a.report.find("HeroStopped"), std::string::npos);
+            // The wanderer lets go now and then; the dodging player may fly on throughout (it
+            // never stops in the lasers).
+            if (style == AutoplayStyle::Wander) {
+                EXPECT_NE(a.report.find("HeroStopped"), std::string::npos);
+            }
+            EXPECT_NE(a.report.find("HeroMoving"), std::string::npos);
             const std::string recording = orbtest::readFile(rec.recordPath);
-            EXPECT_NE(recording.find(" touch-began "), std::string::npos);
+            // A finger or, now and then, the arrow keys (a run of few presses may use only those).
+            EXPECT_TRUE(recording.find(" touch-began ") != std::string::npos ||
+                        recording.find(" key-down ") != std::string::npos)
+                << recording;
             if (seed && style == AutoplayStyle::Wander) {
                 EXPECT_NE(recording.find(" key-down "), std::string::npos) << recording;
                 EXPECT_NE(a.report.find("\"games\": 3,"), std::string::npos) << a.report;
