@@ -119,6 +119,8 @@ void KivDemo::onExit() {
     if (keys_) ed->removeEventListener(keys_);
     touches_ = keys_ = nullptr;
     unscheduleUpdate();
+    if (game_) std::erase(game_->observers, static_cast<KivObserver*>(this));
+    game_ = nullptr;
     guard_.reset(); // the menu that follows saves and sends as usual
     orb::Node::onExit();
 }
@@ -140,7 +142,9 @@ void KivDemo::end() {
             n->pause();
         });
     }
-    if (game_) std::erase(game_->observers, static_cast<KivObserver*>(this));
+    // Still among the game's observers: this may run inside the game's walk over them, which
+    // must not change under it; `ending_` stops the demo hearing more, and it leaves the list
+    // as its scene goes.
     guard_.reset();
     if (auto menu = KivMenuMain::createScene(setup_))
         orb::Director::getInstance()->replaceScene(menu.get());

@@ -201,6 +201,8 @@ TEST_F(DemoTest, ItsEndBringsTheMenuWithoutPanelAndLeavesNoTrace) {
         }
     }
     ASSERT_TRUE(ended) << "the demo game never ended";
+    // Each hit is heard once by the observers after the demo, the last one included.
+    EXPECT_EQ(spy.count(GameEvent::HeroKilled), spy.count(GameEvent::HeroHit));
     EXPECT_GE(spy.count(GameEvent::HeroRevive), 2) << "the stars were not spent";
     EXPECT_GT(demo->getUI()->score.total, 3) << "the demo did not beat the best it saw";
     ASSERT_EQ(callsWhilePlaying, 0u) << describeServiceCall(services->calls.front());
