@@ -91,12 +91,37 @@ bool KivMenuMain::init() {
     const int best = Kiv::GD::Shared::getInstance()->getSaved().get("SCORE").asInt();
     services->getGooglePlay().lb_submitScore(KivServices::GooglePlay::ID_LB::Best, best);
 
+    if (!addBackground()) return false;
+    addLogos();
+    if (!addPlayButton() || !addSmallButtons()) return false;
+    layout();
+    addFocus();
+
+    runAction(orb::repeatForever(orb::sequence({orb::callFunc([this] { flight(); }),
+                                                orb::delayTime(kFlightEverySec)}))
+                  .get());
+
+    KivGameSounds::getInstance()->playMusic(KivGameSounds::Music::Menu);
+    listenForBackKey();
+
+    auto& admob = services->getAdmob();
+    admob.cache(KivServices::Admob::ID::HomeBanner);
+    admob.show(KivServices::Admob::ID::HomeBanner);
+
+    if (orb::getAudioEngine()->waitsForInput()) showTapToStart();
+    return true;
+}
+
+bool KivMenuMain::addBackground() {
     // The idle starfield: it hears no game's events here.
     auto background = KivBg::create();
     if (!background) return false;
     bg = background.get();
     addChild(bg, 0);
+    return true;
+}
 
+void KivMenuMain::addLogos() {
     // Logo and its two glitch copies, drawn over it (placed by layout()).
     orb::Texture* logoTexture = Textures::get(Textures::ID::LogoNameGame);
     orb::Sprite** logos[] = {&logo, &logoRed, &logoBlue};
@@ -109,14 +134,19 @@ bool KivMenuMain::init() {
     }
     if (logoRed) logoRed->setColor(kRed);
     if (logoBlue) logoBlue->setColor(kBlue);
+}
 
+bool KivMenuMain::addPlayButton() {
     orb::Texture* playTexture = Textures::get(Textures::ID::BtnPlay);
     auto play = MISpriteSimple::create(
         playTexture, [this](orb::MenuItem*) { runGame(); }, true);
     if (!play) return false;
     addChild(play.get(), kButtonZ);
     playButton = play.get();
+    return true;
+}
 
+bool KivMenuMain::addSmallButtons() {
     const bool soundOn = KivGameSounds::getInstance()->isSoundOn();
     struct Small {
         Textures::ID texture;
@@ -154,9 +184,10 @@ bool KivMenuMain::init() {
         addChild(button.get(), kButtonZ);
         *s.view = button.get();
     }
+    return true;
+}
 
-    layout();
-
+void KivMenuMain::addFocus() {
     // Keyboard and gamepad: a focus over every button, in reading order, play first.
     auto f = orb::MenuFocus::create();
     focus = f.get();
@@ -164,27 +195,17 @@ bool KivMenuMain::init() {
                      settingsButton->item, shareButton->item, soundButton->item});
     focus->setFocused(playButton->item);
     addChild(focus, kButtonZ + 1);
+}
 
-    runAction(orb::repeatForever(orb::sequence({orb::callFunc([this] { flight(); }),
-                                                orb::delayTime(kFlightEverySec)}))
-                  .get());
-
-    KivGameSounds::getInstance()->playMusic(KivGameSounds::Music::Menu);
-
+void KivMenuMain::listenForBackKey() {
     // Only the back key (Escape, Android's back) ends the application: on a desktop keyboard
     // every other key, the arrows among them, is ignored here.
     auto keys = orb::EventListenerKeyboard::create();
     keys->onKeyPressed = [](orb::KeyCode key, orb::Event*) {
         if (key == orb::KeyCode::Back) orb::Director::getInstance()->end();
     };
-    d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys.get(), this);
-
-    auto& admob = services->getAdmob();
-    admob.cache(KivServices::Admob::ID::HomeBanner);
-    admob.show(KivServices::Admob::ID::HomeBanner);
-
-    if (orb::getAudioEngine()->waitsForInput()) showTapToStart();
-    return true;
+    orb::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        keys.get(), this);
 }
 
 void KivMenuMain::layout() {

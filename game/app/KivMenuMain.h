@@ -102,6 +102,14 @@ public:
     void runDemo();
 
 private:
+    // The steps of init(), in its order; those returning bool fail it when they fail.
+    bool addBackground();
+    void addLogos();
+    bool addPlayButton();
+    bool addSmallButtons();
+    void addFocus();
+    void listenForBackKey();
+
     std::shared_ptr<Kiv::GameSetup> setup_; // handed on to the games it starts
     Kiv::UI::ViewWatch viewWatch_;
     float idleSec_ = 0;
