@@ -187,6 +187,22 @@ void lookAtBodies(DodgePlayer::View& v, const KivAbility* attack, const KivHero*
     }
 }
 
+// The longest run of free cells around `ring`: its centre (degrees) and width (bins); false
+// when there is none.
+bool freeGap(const uint8_t* ring, double& centre, int& width) {
+    int best = 0, bestStart = 0;
+    for (int s = 0; s < DodgePlayer::kAngles; ++s) {
+        if (ring[s] != 0 || ring[wrapBin(s - 1)] == 0) continue;
+        int n = 0;
+        while (n < DodgePlayer::kAngles && ring[wrapBin(s + n)] == 0)
+            ++n;
+        if (n > best) best = n, bestStart = s;
+    }
+    width = best;
+    centre = (bestStart + (best - 1) * 0.5) * kBinDeg;
+    return best > 0;
+}
+
 const Body* findBody(const DodgePlayer::View* v, int id) {
     if (!v) return nullptr;
     for (int i = 0; i < v->bodyCount; ++i)
@@ -314,14 +330,6 @@ void DodgePlayer::predict(const View& a, const View* b, const View* c, int lead)
     homingTurn_ = a.homingTurn;
     center_ = a.center;
     radius_ = a.radius;
-    auto mark = [this](int k, int bin, int spread) {
-        auto& row = danger_[static_cast<size_t>(k)];
-        for (int d = -spread - 2; d <= spread + 2; ++d) {
-            uint8_t& cell = row[static_cast<size_t>(wrapBin(bin + d))];
-            const uint8_t level = std::abs(d) <= spread ? 2 : 1;
-            cell = std::max(cell, level);
-        }
-    };
     const uint8_t* orbit = &a.cells[static_cast<size_t>(kOrbitRing * kAngles)];
     if (a.bodiesSeen) {
         predictBodies(a, b && b->bodiesSeen ? b : nullptr, c && c->bodiesSeen ? c : nullptr, lead);
@@ -332,54 +340,57 @@ void DodgePlayer::predict(const View& a, const View* b, const View* c, int lead)
     int covered = 0;
     for (int i = 0; i < kAngles; ++i)
         covered += orbit[i] != 0;
-    if (covered > kAngles / 2) {
-        auto gapCentre = [](const uint8_t* ring, double& centre, int& width) {
-            // The longest run of free cells around the ring.
-            int best = 0, bestStart = 0;
-            for (int s = 0; s < kAngles; ++s) {
-                if (ring[s] != 0 || ring[wrapBin(s - 1)] == 0) continue;
-                int n = 0;
-                while (n < kAngles && ring[wrapBin(s + n)] == 0)
-                    ++n;
-                if (n > best) best = n, bestStart = s;
-            }
-            width = best;
-            centre = (bestStart + (best - 1) * 0.5) * kBinDeg;
-            return best > 0;
-        };
-        double g = 0, gb = 0;
-        int w = 0, wb = 0;
-        if (!gapCentre(orbit, g, w)) {
-            for (int k = 0; k <= kHorizon; ++k)
-                for (int i = 0; i < kAngles; ++i)
-                    danger_[static_cast<size_t>(k)][static_cast<size_t>(i)] = 2;
-            return;
-        }
-        double turnPerFrame = 0;
-        if (b && gapCentre(&b->cells[static_cast<size_t>(kOrbitRing * kAngles)], gb, wb)) {
-            double d = g - gb;
-            if (d > 180) d -= 360;
-            if (d < -180) d += 360;
-            if (std::fabs(d) < 30) turnPerFrame = d / double(a.frame - b->frame);
-        }
-        for (int k = 0; k <= kHorizon; ++k) {
-            const double c = g + turnPerFrame * (lead + k * kLookFrames);
-            const double half = std::max(0.5, (w - 1) * 0.5 - 1.0) * kBinDeg;
-            for (int i = 0; i < kAngles; ++i) {
-                double d = std::fabs(wrapDeg(i * kBinDeg - c));
-                d = std::min(d, 360.0 - d);
-                danger_[static_cast<size_t>(k)][static_cast<size_t>(i)] =
-                    d > half ? 2 : (d > half - kBinDeg ? 1 : 0);
-            }
-        }
+    if (covered > kAngles / 2)
+        predictGap(a, b, lead);
+    else
+        predictShapes(a, b, lead);
+}
+
+void DodgePlayer::markArc(int k, int bin, int spread) {
+    auto& row = danger_[static_cast<size_t>(k)];
+    for (int d = -spread - 2; d <= spread + 2; ++d) {
+        uint8_t& cell = row[static_cast<size_t>(wrapBin(bin + d))];
+        const uint8_t level = std::abs(d) <= spread ? 2 : 1;
+        cell = std::max(cell, level);
+    }
+}
+
+void DodgePlayer::predictGap(const View& a, const View* b, int lead) {
+    const uint8_t* orbit = &a.cells[static_cast<size_t>(kOrbitRing * kAngles)];
+    double g = 0, gb = 0;
+    int w = 0, wb = 0;
+    if (!freeGap(orbit, g, w)) {
+        for (int k = 0; k <= kHorizon; ++k)
+            for (int i = 0; i < kAngles; ++i)
+                danger_[static_cast<size_t>(k)][static_cast<size_t>(i)] = 2;
         return;
     }
+    double turnPerFrame = 0;
+    if (b && freeGap(&b->cells[static_cast<size_t>(kOrbitRing * kAngles)], gb, wb)) {
+        double d = g - gb;
+        if (d > 180) d -= 360;
+        if (d < -180) d += 360;
+        if (std::fabs(d) < 30) turnPerFrame = d / double(a.frame - b->frame);
+    }
+    for (int k = 0; k <= kHorizon; ++k) {
+        const double c = g + turnPerFrame * (lead + k * kLookFrames);
+        const double half = std::max(0.5, (w - 1) * 0.5 - 1.0) * kBinDeg;
+        for (int i = 0; i < kAngles; ++i) {
+            double d = std::fabs(wrapDeg(i * kBinDeg - c));
+            d = std::min(d, 360.0 - d);
+            danger_[static_cast<size_t>(k)][static_cast<size_t>(i)] =
+                d > half ? 2 : (d > half - kBinDeg ? 1 : 0);
+        }
+    }
+}
 
+void DodgePlayer::predictShapes(const View& a, const View* b, int lead) {
+    const uint8_t* orbit = &a.cells[static_cast<size_t>(kOrbitRing * kAngles)];
     // Warned cells: still to come, so dangerous throughout.
     for (int i = 0; i < kAngles; ++i)
         if (orbit[i] == 1)
             for (int k = 0; k <= kHorizon; ++k)
-                mark(k, i, 1);
+                markArc(k, i, 1);
 
     std::array<Blob, kMaxBlobs> seen, before;
     std::array<int16_t, kCells> label, labelBefore;
@@ -411,6 +422,12 @@ void DodgePlayer::predict(const View& a, const View* b, const View* c, int lead)
             ch.vel = v * 1.15f;
         }
     }
+    markShapeCells(a, seen, label, vel, lead);
+}
+
+void DodgePlayer::markShapeCells(const View& a, const std::array<Blob, kMaxBlobs>& seen,
+                                 const std::array<int16_t, kRings * kAngles>& label,
+                                 const std::array<orb::Vec2, kMaxBlobs>& vel, int lead) {
     // Every touched cell, carried along with its shape. A shape across three rings or more that
     // hardly moves is a stream (the lasers' beams): what it is made of flies outwards.
     for (int c = 0; c < kCells; ++c) {
@@ -424,7 +441,7 @@ void DodgePlayer::predict(const View& a, const View* b, const View* c, int lead)
             // now by its last seen motion.
             if (ring == kOrbitRing)
                 for (int k = 0; k <= kHorizon; ++k)
-                    mark(k, ang, 0);
+                    markArc(k, ang, 0);
             continue;
         }
         if (owner >= 0 && std::popcount(seen[static_cast<size_t>(owner)].rings) >= 3 &&
@@ -436,7 +453,7 @@ void DodgePlayer::predict(const View& a, const View* b, const View* c, int lead)
         // Where it is stays dangerous too: a guess of its motion may be wrong.
         if (ring == kOrbitRing)
             for (int k = 0; k <= kHorizon; ++k)
-                mark(k, ang, 0);
+                markArc(k, ang, 0);
         {
             for (int k = 0; k <= kHorizon; ++k) {
                 const float t = static_cast<float>(lead + k * kLookFrames);
@@ -446,7 +463,7 @@ void DodgePlayer::predict(const View& a, const View* b, const View* c, int lead)
                     a.radius * (kRingShares[kOrbitRing + 1] - kRingShares[kOrbitRing]) * 0.55;
                 if (std::fabs(r - a.radius) > ringGap) continue;
                 const double deg = wrapDeg(std::atan2(q.y, q.x) * 180.0 / kPi);
-                mark(k, binOf(deg), 1 + k / 8);
+                markArc(k, binOf(deg), 1 + k / 8);
             }
         }
     }

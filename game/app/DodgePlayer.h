@@ -114,8 +114,17 @@ private:
     // Fills danger_ for the next kHorizon looks from views `a` (the latest seen) and `b` (the
     // one before it), `lead` frames after `a`.
     void predict(const View& a, const View* b, const View* c, int lead);
-    // The part of predict() for the things seen one by one.
+    // The parts of predict(): the things seen one by one, the free gap of a mostly dangerous
+    // orbit, and the touched cells taken as shapes (moved on by markShapeCells with their
+    // shape's velocity `vel`, per frame).
     void predictBodies(const View& a, const View* b, const View* c, int lead);
+    void predictGap(const View& a, const View* b, int lead);
+    void predictShapes(const View& a, const View* b, int lead);
+    void markShapeCells(const View& a, const std::array<Blob, kMaxBlobs>& seen,
+                        const std::array<int16_t, kRings * kAngles>& label,
+                        const std::array<orb::Vec2, kMaxBlobs>& vel, int lead);
+    // Marks the orbit bins within `spread` of `bin` touched at look k, two more each side warned.
+    void markArc(int k, int bin, int spread);
     // Marks the orbit bins within `reach` of `q` dangerous at look k.
     void markNear(int k, orb::Vec2 q, double reach);
     // The best first input over every path of the next kHorizon looks (no chasers).
