@@ -502,140 +502,146 @@ void DodgePlayer::predictBodies(const View& a, const View* b, const View* c, int
         if (was && now.pos.distance(was->pos) > kJumpPx * dtB) was = nullptr, early = nullptr;
         if (early && was->pos.distance(early->pos) > kJumpPx * dtC) early = nullptr;
         switch (now.motion) {
-        case Motion::Lane: {
-            // Along the lane only. A cat at a standstill (peeking in) may start its sprint at any
-            // moment: it is taken to speed up as fast as cats do.
-            constexpr double kTopSpeed = 400.0 / 3600.0 * 60.0; // px per step
-            constexpr double kSpeedUp = 400.0 / 3600.0;         // px per step per step
-            const orb::Vec2 u = now.dir;
-            const double v1 = was ? double((now.pos - was->pos).dot(u)) / dtB : 0.0;
-            const double v0 = was && early ? double((was->pos - early->pos).dot(u)) / dtC : v1;
-            double acc = std::clamp((v1 - v0) / (0.5 * (dtB + dtC)), -kSpeedUp, kSpeedUp);
-            const bool resting = std::fabs(v1) < 0.3;
-            const orb::Vec2 across(-u.y, u.x);
-            for (int k = 0; k <= kHorizon; ++k) {
-                const double t = lead + k * kLookFrames;
-                double s = std::clamp(v1 + acc * t, 0.0, kTopSpeed); // speed then
-                double go = (std::clamp(v1, 0.0, kTopSpeed) + s) * 0.5 * t;
-                const double doubt = 0.15 * kSpeedUp * t * t + 2.0;
-                double lo = std::max(0.0, go - doubt), hi = go + doubt;
-                if (resting) hi = std::max(hi, 0.5 * kSpeedUp * t * t + 2.0);
-                hi += s * kLookFrames * 0.5; // between two looks
-                const double reach = a.shipReach;
-                for (int bin = 0; bin < kAngles; ++bin) {
-                    const orb::Vec2 p =
-                        center_ + gridDirections()[static_cast<size_t>(bin)] * radius_;
-                    const orb::Vec2 d = p - now.pos;
-                    const double along = d.dot(u), side = std::fabs(double(d.dot(across)));
-                    const double outAcross = std::max(0.0, side - now.halfAcross);
-                    const double outAlong = along < lo - now.reach   ? lo - now.reach - along
-                                            : along > hi + now.reach ? along - hi - now.reach
-                                                                     : 0.0;
-                    const double gap2 = outAcross * outAcross + outAlong * outAlong;
-                    uint8_t& cell = danger_[static_cast<size_t>(k)][static_cast<size_t>(bin)];
-                    if (gap2 <= reach * reach)
-                        cell = 2;
-                    else if (gap2 <= (reach + 8.0) * (reach + 8.0))
-                        cell = std::max<uint8_t>(cell, 1);
-                }
-            }
-            break;
+        case Motion::Lane: predictLane(now, was, early, dtB, dtC, lead, a.shipReach); break;
+        case Motion::Circling: predictCircling(now, was, early, dtB, dtC, lead); break;
+        case Motion::Homing: followHoming(now, was, early, dtB, dtC); break;
+        case Motion::Free: predictFree(now, was, early, dtB, dtC, lead); break;
         }
-        case Motion::Circling: {
-            const orb::Vec2 pivot = now.dir;
-            auto polar = [pivot](orb::Vec2 p, double& r, double& th) {
-                const orb::Vec2 d = p - pivot;
-                r = std::sqrt(double(d.x) * d.x + double(d.y) * d.y);
-                th = std::atan2(d.y, d.x);
-            };
-            auto turn = [](double x) {
-                while (x > kPi)
-                    x -= 2 * kPi;
-                while (x < -kPi)
-                    x += 2 * kPi;
-                return x;
-            };
-            double r1 = 0, t1 = 0, r0 = 0, t0 = 0, re = 0, te = 0;
-            polar(now.pos, r1, t1);
-            double w1 = 0, w0 = 0, dr = 0;
-            if (was) {
-                polar(was->pos, r0, t0);
-                w1 = turn(t1 - t0) / dtB;
-                dr = (r1 - r0) / dtB;
-                w0 = w1;
-                if (early) {
-                    polar(early->pos, re, te);
-                    w0 = turn(t0 - te) / dtC;
-                }
-            }
-            const double alpha = std::max(0.0, (w1 - w0) / (0.5 * (dtB + dtC)));
-            for (int k = 0; k <= kHorizon; ++k) {
-                const double t = lead + k * kLookFrames;
-                const double th = t1 + w1 * t + 0.5 * alpha * t * t;
-                const double r = r1 + dr * t;
-                const orb::Vec2 q(static_cast<float>(pivot.x + r * std::cos(th)),
-                                  static_cast<float>(pivot.y + r * std::sin(th)));
-                // Its sweep between two looks, and a doubt that grows with time.
-                const double sweep = std::fabs(w1) * r * kLookFrames * 0.5;
-                markNear(k, q, now.reach + sweep + 1.0 + 0.04 * t);
-            }
-            break;
+    }
+}
+
+void DodgePlayer::predictLane(const Body& now, const Body* was, const Body* early, double dtB,
+                              double dtC, int lead, float shipReach) {
+    // Along the lane only. A cat at a standstill (peeking in) may start its sprint at any
+    // moment: it is taken to speed up as fast as cats do.
+    constexpr double kTopSpeed = 400.0 / 3600.0 * 60.0; // px per step
+    constexpr double kSpeedUp = 400.0 / 3600.0;         // px per step per step
+    const orb::Vec2 u = now.dir;
+    const double v1 = was ? double((now.pos - was->pos).dot(u)) / dtB : 0.0;
+    const double v0 = was && early ? double((was->pos - early->pos).dot(u)) / dtC : v1;
+    double acc = std::clamp((v1 - v0) / (0.5 * (dtB + dtC)), -kSpeedUp, kSpeedUp);
+    const bool resting = std::fabs(v1) < 0.3;
+    const orb::Vec2 across(-u.y, u.x);
+    for (int k = 0; k <= kHorizon; ++k) {
+        const double t = lead + k * kLookFrames;
+        double s = std::clamp(v1 + acc * t, 0.0, kTopSpeed); // speed then
+        double go = (std::clamp(v1, 0.0, kTopSpeed) + s) * 0.5 * t;
+        const double doubt = 0.15 * kSpeedUp * t * t + 2.0;
+        double lo = std::max(0.0, go - doubt), hi = go + doubt;
+        if (resting) hi = std::max(hi, 0.5 * kSpeedUp * t * t + 2.0);
+        hi += s * kLookFrames * 0.5; // between two looks
+        const double reach = shipReach;
+        for (int bin = 0; bin < kAngles; ++bin) {
+            const orb::Vec2 p = center_ + gridDirections()[static_cast<size_t>(bin)] * radius_;
+            const orb::Vec2 d = p - now.pos;
+            const double along = d.dot(u), side = std::fabs(double(d.dot(across)));
+            const double outAcross = std::max(0.0, side - now.halfAcross);
+            const double outAlong = along < lo - now.reach   ? lo - now.reach - along
+                                    : along > hi + now.reach ? along - hi - now.reach
+                                                             : 0.0;
+            const double gap2 = outAcross * outAcross + outAlong * outAlong;
+            uint8_t& cell = danger_[static_cast<size_t>(k)][static_cast<size_t>(bin)];
+            if (gap2 <= reach * reach)
+                cell = 2;
+            else if (gap2 <= (reach + 8.0) * (reach + 8.0))
+                cell = std::max<uint8_t>(cell, 1);
         }
-        case Motion::Homing: {
-            if (was && chaserCount_ < kMaxChasers) {
-                Chaser& ch = chasers_[static_cast<size_t>(chaserCount_++)];
-                ch.pos = now.pos;
-                // It points where it flies; how fast shows in how far it went, and it speeds up.
-                const float sp1 = now.pos.distance(was->pos) / static_cast<float>(dtB);
-                const float sp0 =
-                    early ? was->pos.distance(early->pos) / static_cast<float>(dtC) : sp1;
-                ch.vel = now.dir * sp1;
-                ch.gain = std::max(0.0f, (sp1 - sp0) / static_cast<float>(0.5 * (dtB + dtC)));
-                ch.reach = now.reach;
-            } else {
-                // Just out of the boss: where it is, for a moment.
-                for (int k = 0; k <= 2; ++k)
-                    markNear(k, now.pos, now.reach);
-            }
-            break;
+    }
+}
+
+void DodgePlayer::predictCircling(const Body& now, const Body* was, const Body* early, double dtB,
+                                  double dtC, int lead) {
+    const orb::Vec2 pivot = now.dir;
+    auto polar = [pivot](orb::Vec2 p, double& r, double& th) {
+        const orb::Vec2 d = p - pivot;
+        r = std::sqrt(double(d.x) * d.x + double(d.y) * d.y);
+        th = std::atan2(d.y, d.x);
+    };
+    auto turn = [](double x) {
+        while (x > kPi)
+            x -= 2 * kPi;
+        while (x < -kPi)
+            x += 2 * kPi;
+        return x;
+    };
+    double r1 = 0, t1 = 0, r0 = 0, t0 = 0, re = 0, te = 0;
+    polar(now.pos, r1, t1);
+    double w1 = 0, w0 = 0, dr = 0;
+    if (was) {
+        polar(was->pos, r0, t0);
+        w1 = turn(t1 - t0) / dtB;
+        dr = (r1 - r0) / dtB;
+        w0 = w1;
+        if (early) {
+            polar(early->pos, re, te);
+            w0 = turn(t0 - te) / dtC;
         }
-        case Motion::Free: {
-            orb::Vec2 v1 = was ? (now.pos - was->pos) * static_cast<float>(1.0 / dtB) : orb::Vec2();
-            const orb::Vec2 v0 =
-                was && early ? (was->pos - early->pos) * static_cast<float>(1.0 / dtC) : v1;
-            const double sp1 = v1.length(), sp0 = v0.length();
-            double spin = 0, gain = 0;
-            if (sp1 > 0.05 && sp0 > 0.05) {
-                const double cross = double(v0.x) * v1.y - double(v0.y) * v1.x;
-                const double dot = double(v0.x) * v1.x + double(v0.y) * v1.y;
-                spin = std::clamp(std::atan2(cross, dot) / (0.5 * (dtB + dtC)), -0.15, 0.15);
-                gain = (sp1 - sp0) / (0.5 * (dtB + dtC));
+    }
+    const double alpha = std::max(0.0, (w1 - w0) / (0.5 * (dtB + dtC)));
+    for (int k = 0; k <= kHorizon; ++k) {
+        const double t = lead + k * kLookFrames;
+        const double th = t1 + w1 * t + 0.5 * alpha * t * t;
+        const double r = r1 + dr * t;
+        const orb::Vec2 q(static_cast<float>(pivot.x + r * std::cos(th)),
+                          static_cast<float>(pivot.y + r * std::sin(th)));
+        // Its sweep between two looks, and a doubt that grows with time.
+        const double sweep = std::fabs(w1) * r * kLookFrames * 0.5;
+        markNear(k, q, now.reach + sweep + 1.0 + 0.04 * t);
+    }
+}
+
+void DodgePlayer::followHoming(const Body& now, const Body* was, const Body* early, double dtB,
+                               double dtC) {
+    if (was && chaserCount_ < kMaxChasers) {
+        Chaser& ch = chasers_[static_cast<size_t>(chaserCount_++)];
+        ch.pos = now.pos;
+        // It points where it flies; how fast shows in how far it went, and it speeds up.
+        const float sp1 = now.pos.distance(was->pos) / static_cast<float>(dtB);
+        const float sp0 = early ? was->pos.distance(early->pos) / static_cast<float>(dtC) : sp1;
+        ch.vel = now.dir * sp1;
+        ch.gain = std::max(0.0f, (sp1 - sp0) / static_cast<float>(0.5 * (dtB + dtC)));
+        ch.reach = now.reach;
+    } else {
+        // Just out of the boss: where it is, for a moment.
+        for (int k = 0; k <= 2; ++k)
+            markNear(k, now.pos, now.reach);
+    }
+}
+
+void DodgePlayer::predictFree(const Body& now, const Body* was, const Body* early, double dtB,
+                              double dtC, int lead) {
+    orb::Vec2 v1 = was ? (now.pos - was->pos) * static_cast<float>(1.0 / dtB) : orb::Vec2();
+    const orb::Vec2 v0 =
+        was && early ? (was->pos - early->pos) * static_cast<float>(1.0 / dtC) : v1;
+    const double sp1 = v1.length(), sp0 = v0.length();
+    double spin = 0, gain = 0;
+    if (sp1 > 0.05 && sp0 > 0.05) {
+        const double cross = double(v0.x) * v1.y - double(v0.y) * v1.x;
+        const double dot = double(v0.x) * v1.x + double(v0.y) * v1.y;
+        spin = std::clamp(std::atan2(cross, dot) / (0.5 * (dtB + dtC)), -0.15, 0.15);
+        gain = (sp1 - sp0) / (0.5 * (dtB + dtC));
+    }
+    // Moved on frame by frame to the first planned moment, then look by look.
+    orb::Vec2 q = now.pos, v = v1;
+    double sp = sp1;
+    const double cs = std::cos(spin), sn = std::sin(spin);
+    auto advance = [&](int frames) {
+        for (int f = 0; f < frames; ++f) {
+            q = q + v;
+            if (sp > 0.05) {
+                const double nsp = std::max(0.0, sp + gain);
+                const double kx = (v.x * cs - v.y * sn) / sp * nsp;
+                const double ky = (v.x * sn + v.y * cs) / sp * nsp;
+                v = orb::Vec2(static_cast<float>(kx), static_cast<float>(ky));
+                sp = nsp;
             }
-            // Moved on frame by frame to the first planned moment, then look by look.
-            orb::Vec2 q = now.pos, v = v1;
-            double sp = sp1;
-            const double cs = std::cos(spin), sn = std::sin(spin);
-            auto advance = [&](int frames) {
-                for (int f = 0; f < frames; ++f) {
-                    q = q + v;
-                    if (sp > 0.05) {
-                        const double nsp = std::max(0.0, sp + gain);
-                        const double kx = (v.x * cs - v.y * sn) / sp * nsp;
-                        const double ky = (v.x * sn + v.y * cs) / sp * nsp;
-                        v = orb::Vec2(static_cast<float>(kx), static_cast<float>(ky));
-                        sp = nsp;
-                    }
-                }
-            };
-            advance(lead);
-            for (int k = 0; k <= kHorizon; ++k) {
-                if (k > 0) advance(kLookFrames);
-                const double t = lead + k * kLookFrames;
-                markNear(k, q, now.reach + sp * kLookFrames * 0.5 + 1.0 + 0.05 * t);
-            }
-            break;
         }
-        }
+    };
+    advance(lead);
+    for (int k = 0; k <= kHorizon; ++k) {
+        if (k > 0) advance(kLookFrames);
+        const double t = lead + k * kLookFrames;
+        markNear(k, q, now.reach + sp * kLookFrames * 0.5 + 1.0 + 0.05 * t);
     }
 }
 

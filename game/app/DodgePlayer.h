@@ -123,6 +123,16 @@ private:
     void markShapeCells(const View& a, const std::array<Blob, kMaxBlobs>& seen,
                         const std::array<int16_t, kRings * kAngles>& label,
                         const std::array<orb::Vec2, kMaxBlobs>& vel, int lead);
+    // predictBodies() for one body by its motion, from where it is now, was one look before
+    // and `early` two looks before (null: not seen then), dtB and dtC frames apart.
+    void predictLane(const Body& now, const Body* was, const Body* early, double dtB, double dtC,
+                     int lead, float shipReach);
+    void predictCircling(const Body& now, const Body* was, const Body* early, double dtB,
+                         double dtC, int lead);
+    // A rocket seen twice becomes a chaser (followed in each plan); one just out, a danger.
+    void followHoming(const Body& now, const Body* was, const Body* early, double dtB, double dtC);
+    void predictFree(const Body& now, const Body* was, const Body* early, double dtB, double dtC,
+                     int lead);
     // Marks the orbit bins within `spread` of `bin` touched at look k, two more each side warned.
     void markArc(int k, int bin, int spread);
     // Marks the orbit bins within `reach` of `q` dangerous at look k.
