@@ -203,6 +203,14 @@ bool freeGap(const uint8_t* ring, double& centre, int& width) {
     return best > 0;
 }
 
+// The ship's move between two looks, and the costs of standing still and of changing input in
+// bestPath's plans.
+constexpr double kLookDeg = kStepDeg * DodgePlayer::kLookFrames;
+constexpr double kStopCost = 0.015, kChangeCost = 0.8;
+
+// The step along the planned positions of input u: Stop, Left, Right.
+int stepOf(int u) { return u == 1 ? 1 : u == 2 ? -1 : 0; }
+
 const Body* findBody(const DodgePlayer::View* v, int id) {
     if (!v) return nullptr;
     for (int i = 0; i < v->bodyCount; ++i)
@@ -714,9 +722,28 @@ DodgePlayer::Input DodgePlayer::bestPath(double startDeg, const View& a) const {
     // Every way of flying the next kHorizon looks, each input held at least two looks (0.1 s),
     // weighed at once: the ship moves one look's step left, right or not at all between two
     // looks, so where it can be after k looks is a whole number n of steps from the start.
-    constexpr int kSpan = 2 * kHorizon + 1;
-    constexpr double kLookDeg = kStepDeg * kLookFrames;
-    std::array<std::array<double, kSpan>, kHorizon + 1> at{}; // cost of being at n after k looks
+    PlaceCosts at{};
+    placeCosts(startDeg, a, at);
+    const PathCosts next = pathCosts(at, a);
+    // The first choice from the input held now (free to change: decide() holds it otherwise).
+    const int now = static_cast<int>(current_);
+    double best = 1e30;
+    Input choice = current_;
+    for (int v = 0; v < 3; ++v) {
+        double c = at[1][static_cast<size_t>(stepOf(v) + kHorizon)];
+        if (v == 0) c += a.restless ? 1.5 : kStopCost;
+        if (v != now) c += kChangeCost; // as later: putting a change off gains nothing
+        c += next[static_cast<size_t>(stepOf(v) + kHorizon)][static_cast<size_t>(v)]
+                 [v == now ? 1 : 0];
+        if (c < best - 1e-9) {
+            best = c;
+            choice = static_cast<Input>(v);
+        }
+    }
+    return choice;
+}
+
+void DodgePlayer::placeCosts(double startDeg, const View& a, PlaceCosts& at) const {
     for (int k = 1; k <= kHorizon; ++k) {
         const double w = 1.0 / (1.0 + 0.15 * k);
         for (int n = -k; n <= k; ++n) {
@@ -733,11 +760,6 @@ DodgePlayer::Input DodgePlayer::bestPath(double startDeg, const View& a) const {
             at[static_cast<size_t>(k)][static_cast<size_t>(n + kHorizon)] = c;
         }
     }
-    // best[n][u][h]: the least cost from look k on, at n, flying u held h looks (1, or 2 and
-    // more: free to change), filled from the last look back.
-    using Table = std::array<std::array<std::array<double, 2>, 3>, kSpan>;
-    Table next{}, cur{};
-    constexpr double kStopCost = 0.015, kChangeCost = 0.8;
     // Past the plan: the looks it would take to reach the nearest bin then seen free.
     {
         constexpr int k = kHorizon;
@@ -753,7 +775,12 @@ DodgePlayer::Input DodgePlayer::bestPath(double startDeg, const View& a) const {
                 25.0 * w * far * kBinDeg / kLookDeg;
         }
     }
-    auto step = [](int u) { return u == 1 ? 1 : u == 2 ? -1 : 0; }; // Stop, Left, Right
+}
+
+DodgePlayer::PathCosts DodgePlayer::pathCosts(const PlaceCosts& at, const View& a) const {
+    // best[n][u][h]: the least cost from look k on, at n, flying u held h looks (1, or 2 and
+    // more: free to change), filled from the last look back.
+    PathCosts next{}, cur{};
     for (int k = kHorizon - 1; k >= 1; --k) {
         for (int n = -k; n <= k; ++n) {
             for (int u = 0; u < 3; ++u) {
@@ -761,7 +788,7 @@ DodgePlayer::Input DodgePlayer::bestPath(double startDeg, const View& a) const {
                     double best = 1e30;
                     for (int v = 0; v < 3; ++v) {
                         if (v != u && h == 0) continue; // held too briefly to change
-                        const int m = n + step(v);
+                        const int m = n + stepOf(v);
                         double c =
                             at[static_cast<size_t>(k + 1)][static_cast<size_t>(m + kHorizon)];
                         if (v == 0) c += a.restless ? 0.6 : kStopCost;
@@ -778,22 +805,7 @@ DodgePlayer::Input DodgePlayer::bestPath(double startDeg, const View& a) const {
         }
         next = cur;
     }
-    // The first choice from the input held now (free to change: decide() holds it otherwise).
-    const int now = static_cast<int>(current_);
-    double best = 1e30;
-    Input choice = current_;
-    for (int v = 0; v < 3; ++v) {
-        double c = at[1][static_cast<size_t>(step(v) + kHorizon)];
-        if (v == 0) c += a.restless ? 1.5 : kStopCost;
-        if (v != now) c += kChangeCost; // as later: putting a change off gains nothing
-        c +=
-            next[static_cast<size_t>(step(v) + kHorizon)][static_cast<size_t>(v)][v == now ? 1 : 0];
-        if (c < best - 1e-9) {
-            best = c;
-            choice = static_cast<Input>(v);
-        }
-    }
-    return choice;
+    return next;
 }
 
 DodgePlayer::Input DodgePlayer::decide(uint64_t frame) {

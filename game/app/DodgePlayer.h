@@ -139,6 +139,15 @@ private:
     void markNear(int k, orb::Vec2 q, double reach);
     // The best first input over every path of the next kHorizon looks (no chasers).
     Input bestPath(double startDeg, const View& a) const;
+    // bestPath's positions: a whole number n of look steps from the start, -kHorizon .. kHorizon.
+    static constexpr int kSpan = 2 * kHorizon + 1;
+    // The cost of being at n after k looks (at[k][n + kHorizon]).
+    using PlaceCosts = std::array<std::array<double, kSpan>, kHorizon + 1>;
+    // The least cost from look 1 on, at n, flying u held one look (h 0) or more (h 1: free to
+    // change): PathCosts[n + kHorizon][u][h].
+    using PathCosts = std::array<std::array<std::array<double, 2>, 3>, kSpan>;
+    void placeCosts(double startDeg, const View& a, PlaceCosts& at) const;
+    PathCosts pathCosts(const PlaceCosts& at, const View& a) const;
     double planCost(double startDeg, Input first, int switchAt, Input second, Input current,
                     const View& a) const;
 
