@@ -77,6 +77,154 @@ std::string secondsText(uint64_t frames) {
     return buf;
 }
 
+// An option that takes the next argument as its value: `set` puts it in the options, or says in
+// `error` why it is wrong.
+struct ValueOption {
+    const char* name;
+    bool (*set)(const std::string& v, Options& o, std::string& error);
+};
+
+bool setLevel(const std::string& v, Options& o, std::string& error) {
+    long n = 0;
+    if (!parseLong(v, n) || n < 0 || n > kMaxLevel) {
+        error = "--level wants a whole number from 0 to " + std::to_string(kMaxLevel) + ", not '" +
+                v + "'";
+        return false;
+    }
+    o.level = static_cast<int>(n);
+    return true;
+}
+
+bool setAutoplayReaction(const std::string& v, Options& o, std::string& error) {
+    double s = 0;
+    if (!parseDouble(v, s) || s < 0 || s > 1) {
+        error = "--autoplay-reaction wants seconds from 0 to 1, not '" + v + "'";
+        return false;
+    }
+    o.autoplayReactionSec = s;
+    return true;
+}
+
+bool setStart(const std::string& v, Options& o, std::string& error) {
+    bool known = false;
+    for (Start where : {Start::Intro, Start::Menu, Start::Game}) {
+        if (v == startName(where)) {
+            o.start = where;
+            known = true;
+        }
+    }
+    if (!known) {
+        error = "--start wants intro, menu or game, not '" + v + "'";
+        return false;
+    }
+    return true;
+}
+
+bool setSeed(const std::string& v, Options& o, std::string& error) {
+    long n = 0;
+    if (!parseLong(v, n)) {
+        error = "--seed wants a whole number, not '" + v + "'";
+        return false;
+    }
+    o.seed = n;
+    return true;
+}
+
+bool setSeconds(const std::string& v, Options& o, std::string& error) {
+    double s = 0;
+    if (!parseDouble(v, s) || s <= 0) {
+        error = "--seconds wants a positive number, not '" + v + "'";
+        return false;
+    }
+    const uint64_t n = framesForSeconds(s);
+    if (n == 0 || n > kMaxFrames) {
+        error = "--seconds " + v + " is out of range (one step of 1/60 s to " +
+                secondsText(kMaxFrames) + " s)";
+        return false;
+    }
+    o.frames = n;
+    return true;
+}
+
+bool setFrames(const std::string& v, Options& o, std::string& error) {
+    long n = 0;
+    if (!parseLong(v, n) || n <= 0) {
+        error = "--frames wants a positive whole number, not '" + v + "'";
+        return false;
+    }
+    if (static_cast<uint64_t>(n) > kMaxFrames) {
+        error = "--frames " + v + " is out of range (1 to " + std::to_string(kMaxFrames) + ")";
+        return false;
+    }
+    o.frames = static_cast<uint64_t>(n);
+    return true;
+}
+
+bool setAt(const std::string& v, Options& o, std::string& error) {
+    double s = 0;
+    if (!parseDouble(v, s) || s < 0) {
+        error = "--at wants a number of seconds, not '" + v + "'";
+        return false;
+    }
+    if (framesForSeconds(s) >= kMaxFrames) {
+        error = "--at " + v + " is out of range (0 to " + secondsText(kMaxFrames) + " s)";
+        return false;
+    }
+    o.screenshotAtSec = s;
+    return true;
+}
+
+bool setAbility(const std::string& v, Options& o, std::string& error) {
+    std::string why;
+    if (!Kiv::Abilities::parseList(v, o.abilities, why)) {
+        error = "--ability: " + why;
+        return false;
+    }
+    return true;
+}
+
+bool setSize(const std::string& v, Options& o, std::string& error) {
+    FrameSize size;
+    if (!parseSize(v, size)) {
+        error = "--size wants WIDTHxHEIGHT in pixels (1 to " + std::to_string(kMaxSizePx) +
+                " each), not '" + v + "'";
+        return false;
+    }
+    o.size = size;
+    return true;
+}
+
+// The options naming a file or a folder: taken as they are.
+template <std::string Options::*field>
+bool setText(const std::string& v, Options& o, std::string&) {
+    o.*field = v;
+    return true;
+}
+
+constexpr ValueOption kValueOptions[] = {
+    {"--level", setLevel},
+    {"--autoplay-reaction", setAutoplayReaction},
+    {"--start", setStart},
+    {"--seed", setSeed},
+    {"--seconds", setSeconds},
+    {"--frames", setFrames},
+    {"--at", setAt},
+    {"--ability", setAbility},
+    {"--size", setSize},
+    {"--data-dir", setText<&Options::dataDir>},
+    {"--assets", setText<&Options::assetsDir>},
+    {"--record", setText<&Options::recordPath>},
+    {"--replay", setText<&Options::replayPath>},
+    {"--report", setText<&Options::reportPath>},
+    {"--screenshot", setText<&Options::screenshotPath>},
+};
+
+const ValueOption* findValueOption(const std::string& name) {
+    for (const ValueOption& option : kValueOptions)
+        if (name == option.name) return &option;
+    return nullptr;
+}
+
 } // namespace
 
 Start firstScene(const Options& options) {
@@ -145,15 +293,6 @@ ParseStatus parseCommandLine(const std::vector<std::string>& args, Options& out,
     Options o;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            v = args[++i];
-            return true;
-        };
-        std::string v;
         if (a == "--help" || a == "-h") return ParseStatus::Help;
         if (a == "--headless") {
             o.mode = Mode::Headless;
@@ -165,115 +304,16 @@ ParseStatus parseCommandLine(const std::vector<std::string>& args, Options& out,
             if (i + 1 < args.size() && (args[i + 1] == "dodge" || args[i + 1] == "wander"))
                 o.autoplayStyle =
                     args[++i] == "dodge" ? AutoplayStyle::Dodge : AutoplayStyle::Wander;
-        } else if (a == "--level") {
-            long n = 0;
-            if (!value(v)) return ParseStatus::Error;
-            if (!parseLong(v, n) || n < 0 || n > kMaxLevel) {
-                error = "--level wants a whole number from 0 to " + std::to_string(kMaxLevel) +
-                        ", not '" + v + "'";
-                return ParseStatus::Error;
-            }
-            o.level = static_cast<int>(n);
-        } else if (a == "--autoplay-reaction") {
-            double s = 0;
-            if (!value(v)) return ParseStatus::Error;
-            if (!parseDouble(v, s) || s < 0 || s > 1) {
-                error = "--autoplay-reaction wants seconds from 0 to 1, not '" + v + "'";
-                return ParseStatus::Error;
-            }
-            o.autoplayReactionSec = s;
         } else if (a == "--quiet") {
             o.quiet = true;
         } else if (a == "--verbose") {
             o.verbose = true;
-        } else if (a == "--start") {
-            if (!value(v)) return ParseStatus::Error;
-            bool known = false;
-            for (Start where : {Start::Intro, Start::Menu, Start::Game}) {
-                if (v == startName(where)) {
-                    o.start = where;
-                    known = true;
-                }
-            }
-            if (!known) {
-                error = "--start wants intro, menu or game, not '" + v + "'";
+        } else if (const ValueOption* option = findValueOption(a)) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
                 return ParseStatus::Error;
             }
-        } else if (a == "--seed") {
-            long n = 0;
-            if (!value(v)) return ParseStatus::Error;
-            if (!parseLong(v, n)) {
-                error = "--seed wants a whole number, not '" + v + "'";
-                return ParseStatus::Error;
-            }
-            o.seed = n;
-        } else if (a == "--seconds") {
-            double s = 0;
-            if (!value(v)) return ParseStatus::Error;
-            if (!parseDouble(v, s) || s <= 0) {
-                error = "--seconds wants a positive number, not '" + v + "'";
-                return ParseStatus::Error;
-            }
-            const uint64_t n = framesForSeconds(s);
-            if (n == 0 || n > kMaxFrames) {
-                error = "--seconds " + v + " is out of range (one step of 1/60 s to " +
-                        secondsText(kMaxFrames) + " s)";
-                return ParseStatus::Error;
-            }
-            o.frames = n;
-        } else if (a == "--frames") {
-            long n = 0;
-            if (!value(v)) return ParseStatus::Error;
-            if (!parseLong(v, n) || n <= 0) {
-                error = "--frames wants a positive whole number, not '" + v + "'";
-                return ParseStatus::Error;
-            }
-            if (static_cast<uint64_t>(n) > kMaxFrames) {
-                error =
-                    "--frames " + v + " is out of range (1 to " + std::to_string(kMaxFrames) + ")";
-                return ParseStatus::Error;
-            }
-            o.frames = static_cast<uint64_t>(n);
-        } else if (a == "--at") {
-            double s = 0;
-            if (!value(v)) return ParseStatus::Error;
-            if (!parseDouble(v, s) || s < 0) {
-                error = "--at wants a number of seconds, not '" + v + "'";
-                return ParseStatus::Error;
-            }
-            if (framesForSeconds(s) >= kMaxFrames) {
-                error = "--at " + v + " is out of range (0 to " + secondsText(kMaxFrames) + " s)";
-                return ParseStatus::Error;
-            }
-            o.screenshotAtSec = s;
-        } else if (a == "--ability") {
-            if (!value(v)) return ParseStatus::Error;
-            std::string why;
-            if (!Kiv::Abilities::parseList(v, o.abilities, why)) {
-                error = "--ability: " + why;
-                return ParseStatus::Error;
-            }
-        } else if (a == "--size") {
-            FrameSize size;
-            if (!value(v)) return ParseStatus::Error;
-            if (!parseSize(v, size)) {
-                error = "--size wants WIDTHxHEIGHT in pixels (1 to " + std::to_string(kMaxSizePx) +
-                        " each), not '" + v + "'";
-                return ParseStatus::Error;
-            }
-            o.size = size;
-        } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return ParseStatus::Error;
-        } else if (a == "--assets") {
-            if (!value(o.assetsDir)) return ParseStatus::Error;
-        } else if (a == "--record") {
-            if (!value(o.recordPath)) return ParseStatus::Error;
-        } else if (a == "--replay") {
-            if (!value(o.replayPath)) return ParseStatus::Error;
-        } else if (a == "--report") {
-            if (!value(o.reportPath)) return ParseStatus::Error;
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshotPath)) return ParseStatus::Error;
+            if (!option->set(args[++i], o, error)) return ParseStatus::Error;
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return ParseStatus::Error;
